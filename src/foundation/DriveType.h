@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+
+namespace curbside {
+
+// Kept for designers' notes on a car; which wheels are driven is set on each wheel.
+enum class DriveType : std::int32_t {
+    FWD = 0,
+    RWD = 1,
+    AWD = 2,
+};
+
+}  // namespace curbside

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+
+namespace curbside {
+
+// The surfaces a wheel can stand on. Objects that do not describe themselves count as Default.
+enum class GroundType : std::int32_t {
+    Default = 0,
+    Asphalt = 1,
+    Ground = 2,
+    Sand = 3,
+    Gravel = 4,
+    Dirt = 5,
+    Desert = 6,
+};
+
+}  // namespace curbside
