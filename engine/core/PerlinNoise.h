@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+
+// Smooth 2D gradient noise. Sample returns a value in [0, 1] (0.5 on every integer lattice point),
+// continuous in both arguments and the same for the same arguments on every run and machine. The
+// lattice repeats every 256 units; non-finite arguments read as 0.
+class PerlinNoise {
+public:
+    static float Sample(float x, float y);
+};
+
+}  // namespace engine

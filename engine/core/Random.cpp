@@ -1,0 +1,10 @@
+#include "engine/core/Random.h"
+
+namespace engine {
+
+RandomStream& Random::global() {
+    static RandomStream stream;
+    return stream;
+}
+
+}  // namespace engine
