@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/Reflection.h"
+
 namespace curbside {
 
 enum class Axis : std::int32_t {
@@ -8,5 +10,6 @@ enum class Axis : std::int32_t {
     Y = 1,
     Z = 2,
 };
+ENGINE_ENUM_NAMES(Axis, X, Y, Z)
 
 }  // namespace curbside

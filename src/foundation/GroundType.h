@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/Reflection.h"
+
 namespace curbside {
 
 // The surfaces a wheel can stand on. Objects that do not describe themselves count as Default.
@@ -13,5 +15,6 @@ enum class GroundType : std::int32_t {
     Dirt = 5,
     Desert = 6,
 };
+ENGINE_ENUM_NAMES(GroundType, Default, Asphalt, Ground, Sand, Gravel, Dirt, Desert)
 
 }  // namespace curbside

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/Reflection.h"
+
 namespace curbside {
 
 // Unit system of the speeds shown to the player.
@@ -8,5 +10,6 @@ enum class MeasurementSystem : std::int32_t {
     KM = 0,
     Mile = 1,
 };
+ENGINE_ENUM_NAMES(MeasurementSystem, KM, Mile)
 
 }  // namespace curbside
