@@ -1,0 +1,63 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/math/Color.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+enum class RenderMode { Opaque, Transparent };
+
+// How a surface looks under the built-in lit shader: base colour (times texture and vertex colour),
+// emission added on top (lamps), opaque or alpha-blended. Materials are shared assets; a renderer that
+// needs its own look assigns a different material or overrides colours through a property block.
+class Material {
+public:
+    Material() = default;
+    explicit Material(std::string name, Color color = Color::white())
+        : name_(std::move(name)), color_(color) {}
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+
+    Color color() const { return color_; }
+    void SetColor(Color c) { color_ = c; }
+    Color emissionColor() const { return emission_; }
+    void SetEmissionColor(Color c) { emission_ = c; }
+
+    // Generic access by property name or id; "_Color" and "_EmissionColor" are the two above.
+    void SetColor(int propertyId, Color c);
+    void SetColor(const std::string& property, Color c);
+    Color GetColor(int propertyId) const;
+    Color GetColor(const std::string& property) const;
+    bool HasProperty(int propertyId) const;
+    void SetFloat(const std::string& property, float v) { floats_[property] = v; }
+    float GetFloat(const std::string& property, float def = 0.0f) const;
+
+    const TexturePtr& mainTexture() const { return texture_; }
+    void SetMainTexture(TexturePtr t) { texture_ = std::move(t); }
+
+    RenderMode renderMode() const { return mode_; }
+    void SetRenderMode(RenderMode m) { mode_ = m; }
+    bool isTransparent() const { return mode_ == RenderMode::Transparent; }
+
+    // 0 = matte, 1 = glossy (specular highlight size and strength).
+    float smoothness() const { return smoothness_; }
+    void SetSmoothness(float s) { smoothness_ = s; }
+
+private:
+    std::string name_;
+    Color color_ = Color::white();
+    Color emission_ = Color::black();
+    TexturePtr texture_;
+    RenderMode mode_ = RenderMode::Opaque;
+    float smoothness_ = 0.3f;
+    std::map<int, Color> colors_;
+    std::map<std::string, float> floats_;
+};
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+}  // namespace engine

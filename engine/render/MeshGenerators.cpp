@@ -1,0 +1,308 @@
+#include "engine/render/MeshGenerators.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/math/Mathf.h"
+
+namespace engine {
+
+namespace {
+
+struct Builder {
+    std::vector<Vector3> v;
+    std::vector<Vector3> n;
+    std::vector<Vector2> uv;
+    std::vector<int> tris;
+
+    int Add(Vector3 p, Vector3 normal, Vector2 t) {
+        v.push_back(p);
+        n.push_back(normal);
+        uv.push_back(t);
+        return static_cast<int>(v.size()) - 1;
+    }
+    // Corners in the order bottom-left, top-left, top-right, bottom-right as seen from the front.
+    void Quad(int a, int b, int c, int d) { tris.insert(tris.end(), {a, b, c, a, c, d}); }
+    // A flat rectangle with outward normal `normal` and `up` in its plane.
+    void Face(Vector3 center, Vector3 normal, Vector3 up, float halfW, float halfH, Vector2 uvScale) {
+        const Vector3 right = Vector3::Cross(up, -normal);
+        const int a = Add(center - right * halfW - up * halfH, normal, {0, 0});
+        const int b = Add(center - right * halfW + up * halfH, normal, {0, uvScale.y});
+        const int c = Add(center + right * halfW + up * halfH, normal, {uvScale.x, uvScale.y});
+        const int d = Add(center + right * halfW - up * halfH, normal, {uvScale.x, 0});
+        Quad(a, b, c, d);
+    }
+    MeshPtr Finish(const std::string& name, bool recomputeNormals = false) {
+        auto m = std::make_shared<Mesh>(name);
+        m->SetVertices(v);
+        m->SetUVs(uv);
+        m->SetTriangles(tris, 0);
+        if (recomputeNormals)
+            m->RecalculateNormals();
+        else
+            m->SetNormals(n);
+        m->RecalculateBounds();
+        return m;
+    }
+};
+
+void BoxFaces(Builder& b, Vector3 center, Vector3 size, float tile, bool perMetre) {
+    const Vector3 h = size * 0.5f;
+    auto uvs = [&](float w, float hgt) {
+        return perMetre ? Vector2(w * tile, hgt * tile) : Vector2(tile, tile);
+    };
+    b.Face(center + Vector3(0, 0, h.z), Vector3::forward(), Vector3::up(), h.x, h.y, uvs(size.x, size.y));
+    b.Face(center - Vector3(0, 0, h.z), Vector3::back(), Vector3::up(), h.x, h.y, uvs(size.x, size.y));
+    b.Face(center + Vector3(h.x, 0, 0), Vector3::right(), Vector3::up(), h.z, h.y, uvs(size.z, size.y));
+    b.Face(center - Vector3(h.x, 0, 0), Vector3::left(), Vector3::up(), h.z, h.y, uvs(size.z, size.y));
+    b.Face(center + Vector3(0, h.y, 0), Vector3::up(), Vector3::forward(), h.x, h.z, uvs(size.x, size.z));
+    b.Face(center - Vector3(0, h.y, 0), Vector3::down(), Vector3::back(), h.x, h.z, uvs(size.x, size.z));
+}
+
+float Smooth(float a, float b, float t) {
+    t = Mathf::Clamp01(t);
+    t = t * t * (3 - 2 * t);
+    return a + (b - a) * t;
+}
+
+float Get(const std::map<std::string, float>& p, const char* key, float def) {
+    auto it = p.find(key);
+    return it != p.end() ? it->second : def;
+}
+
+}  // namespace
+
+MeshPtr MeshGenerators::Box(Vector3 size, float uvTile) {
+    Builder b;
+    BoxFaces(b, Vector3::zero(), size, uvTile, false);
+    return b.Finish("Box");
+}
+
+MeshPtr MeshGenerators::Plane(float sizeX, float sizeZ, float tilesX, float tilesZ, int subdivisions) {
+    Builder b;
+    const int n = std::max(1, subdivisions);
+    for (int iz = 0; iz <= n; ++iz)
+        for (int ix = 0; ix <= n; ++ix) {
+            const float fx = static_cast<float>(ix) / n, fz = static_cast<float>(iz) / n;
+            b.Add({(fx - 0.5f) * sizeX, 0, (fz - 0.5f) * sizeZ}, Vector3::up(), {fx * tilesX, fz * tilesZ});
+        }
+    // Seen from above (looking down -y with +z up the screen) a clockwise quad runs
+    // (x0,z0) -> (x0,z1) -> (x1,z1) -> (x1,z0).
+    for (int iz = 0; iz < n; ++iz)
+        for (int ix = 0; ix < n; ++ix) {
+            const int i00 = iz * (n + 1) + ix, i01 = i00 + (n + 1);
+            b.Quad(i00, i01, i01 + 1, i00 + 1);
+        }
+    return b.Finish("Plane");
+}
+
+MeshPtr MeshGenerators::Cylinder(float radius, float width, int segments) {
+    Builder b;
+    segments = std::max(3, segments);
+    const float hx = width * 0.5f;
+    // Tread: one ring at each side, duplicated along the seam for a clean uv wrap.
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2 * Mathf::PI * static_cast<float>(i) / segments;
+        const Vector3 dir(0, std::sin(a), std::cos(a));
+        const float u = static_cast<float>(i) / segments;
+        b.Add(Vector3(-hx, 0, 0) + dir * radius, dir, {u, 0});
+        b.Add(Vector3(hx, 0, 0) + dir * radius, dir, {u, 1});
+    }
+    for (int i = 0; i < segments; ++i) {
+        const int l0 = 2 * i, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
+        // Angle grows from +z toward +y; seen from outside, l0 -> r0 -> r1 -> l1 runs clockwise.
+        b.Quad(l0, r0, r1, l1);
+    }
+    // Caps facing -x and +x.
+    for (int side = -1; side <= 1; side += 2) {
+        const Vector3 normal(static_cast<float>(side), 0, 0);
+        const int c = b.Add({side * hx, 0, 0}, normal, {0.5f, 0.5f});
+        const int first = static_cast<int>(b.v.size());
+        for (int i = 0; i <= segments; ++i) {
+            const float a = 2 * Mathf::PI * static_cast<float>(i) / segments;
+            b.Add({side * hx, std::sin(a) * radius, std::cos(a) * radius}, normal,
+                  {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+        }
+        for (int i = 0; i < segments; ++i) {
+            if (side > 0)
+                b.tris.insert(b.tris.end(), {c, first + i + 1, first + i});
+            else
+                b.tris.insert(b.tris.end(), {c, first + i, first + i + 1});
+        }
+    }
+    return b.Finish("Cylinder");
+}
+
+MeshPtr MeshGenerators::CarBody(const CarBodyShape& s) {
+    Builder b;
+    const int nz = std::max(8, s.slices);
+    const int m = std::max(8, s.ringVertices);
+    const float halfL = s.length * 0.5f;
+    const float halfW = s.width * 0.5f;
+    const float roofHalfW = s.roofWidth * 0.5f;
+
+    // Height of the top line along the car: hood, windscreen, roof, rear window, boot.
+    auto top = [&](float z) {
+        if (z > s.windscreenBase)
+            return Smooth(s.hoodHeight - 0.12f, s.hoodHeight, (halfL - z) / (halfL - s.windscreenBase));
+        if (z > s.roofFront)
+            return Smooth(s.hoodHeight, s.roofHeight,
+                          (s.windscreenBase - z) / (s.windscreenBase - s.roofFront));
+        if (z > s.roofRear)
+            return s.roofHeight;
+        if (z > s.bootStart)
+            return Smooth(s.roofHeight, s.bootHeight, (s.roofRear - z) / (s.roofRear - s.bootStart));
+        return Smooth(s.bootHeight, s.bootHeight - 0.06f, (s.bootStart - z) / (s.bootStart + halfL));
+    };
+
+    for (int i = 0; i < nz; ++i) {
+        const float t = static_cast<float>(i) / (nz - 1);  // 0 at the tail, 1 at the nose
+        const float z = -halfL + t * s.length;
+        // Rounded nose and tail: a superellipse falloff keeps the sides straight for most of the length.
+        const float e = std::fabs(2 * t - 1);
+        const float endScale = std::pow(std::max(0.0f, 1 - std::pow(e, 6.0f)), 1.0f / 6.0f);
+        const float yTop = top(z);
+        const float yBot = s.groundClearance;
+        const float yMid = (yTop + yBot) * 0.5f;
+        for (int j = 0; j <= m; ++j) {
+            const float a = 2 * Mathf::PI * static_cast<float>(j) / m;
+            const float ca = std::cos(a), sa = std::sin(a);
+            // Boxy superellipse cross-section.
+            const float px = std::copysign(std::pow(std::fabs(ca), 0.35f), ca);
+            const float py = std::copysign(std::pow(std::fabs(sa), 0.35f), sa);
+            float y = yBot + (py + 1) * 0.5f * (yTop - yBot);
+            float w = halfW;
+            if (y > s.beltHeight && yTop > s.beltHeight + 1e-3f)
+                w = Smooth(halfW, roofHalfW, (y - s.beltHeight) / (yTop - s.beltHeight));
+            float x = px * w * endScale;
+            y = yMid + (y - yMid) * (0.35f + 0.65f * endScale);
+            b.Add({x, y, z}, Vector3::up(), {static_cast<float>(j) / m, t});
+        }
+    }
+    const int ring = m + 1;
+    for (int i = 0; i + 1 < nz; ++i)
+        for (int j = 0; j < m; ++j) {
+            const int a = i * ring + j, c = a + 1, bb = a + ring, d = bb + 1;
+            b.tris.insert(b.tris.end(), {a, c, bb, c, d, bb});
+        }
+    // Close the tail and nose with fans so the shell is watertight for the physics hull.
+    for (int end = 0; end < 2; ++end) {
+        const int i = end == 0 ? 0 : nz - 1;
+        Vector3 centre = Vector3::zero();
+        for (int j = 0; j < m; ++j) centre += b.v[static_cast<std::size_t>(i * ring + j)];
+        centre = centre / static_cast<float>(m);
+        const int c = b.Add(centre, Vector3::up(), {0.5f, end == 0 ? 0.0f : 1.0f});
+        for (int j = 0; j < m; ++j) {
+            const int p = i * ring + j, q = p + 1;
+            if (end == 0)
+                b.tris.insert(b.tris.end(), {c, q, p});
+            else
+                b.tris.insert(b.tris.end(), {c, p, q});
+        }
+    }
+    auto mesh = b.Finish("CarBody", true);
+    return mesh;
+}
+
+MeshPtr MeshGenerators::GlassPane(float width, float height) {
+    Builder b;
+    b.Face({0, 0, 0}, Vector3::back(), Vector3::up(), width * 0.5f, height * 0.5f, {1, 1});
+    b.Face({0, 0, 0}, Vector3::forward(), Vector3::up(), width * 0.5f, height * 0.5f, {1, 1});
+    return b.Finish("GlassPane");
+}
+
+MeshPtr MeshGenerators::Lamp(float radius, float depth, int segments) {
+    Builder b;
+    segments = std::max(3, segments);
+    const Vector3 front(0, 0, depth * 0.5f), back(0, 0, -depth * 0.5f);
+    // Front lens: slightly domed so the lit emission catches a highlight.
+    const int c = b.Add(front + Vector3(0, 0, depth * 0.3f), Vector3::forward(), {0.5f, 0.5f});
+    const int firstFront = static_cast<int>(b.v.size());
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2 * Mathf::PI * i / segments;
+        b.Add(front + Vector3(std::cos(a) * radius, std::sin(a) * radius, 0), Vector3::forward(),
+              {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+    }
+    for (int i = 0; i < segments; ++i) b.tris.insert(b.tris.end(), {c, firstFront + i, firstFront + i + 1});
+    // Rim.
+    const int firstRim = static_cast<int>(b.v.size());
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2 * Mathf::PI * i / segments;
+        const Vector3 d(std::cos(a), std::sin(a), 0);
+        b.Add(back + d * radius, d, {static_cast<float>(i) / segments, 0});
+        b.Add(front + d * radius, d, {static_cast<float>(i) / segments, 1});
+    }
+    for (int i = 0; i < segments; ++i) {
+        const int b0 = firstRim + 2 * i, f0 = b0 + 1, b1 = b0 + 2, f1 = b0 + 3;
+        b.Quad(b0, b1, f1, f0);
+    }
+    return b.Finish("Lamp", true);
+}
+
+MeshPtr MeshGenerators::Ramp(float width, float length, float height) {
+    Builder b;
+    const float hx = width * 0.5f, hz = length * 0.5f;
+    const Vector3 slopeN = Vector3(0, length, -height).normalized();
+    const float slopeLen = std::sqrt(length * length + height * height);
+    // Slope: from the low front edge (z = -hz) up to the high back edge.
+    {
+        const int a = b.Add({-hx, 0, -hz}, slopeN, {0, 0});
+        const int bb = b.Add({-hx, height, hz}, slopeN, {0, slopeLen});
+        const int c = b.Add({hx, height, hz}, slopeN, {width, slopeLen});
+        const int d = b.Add({hx, 0, -hz}, slopeN, {width, 0});
+        b.Quad(a, bb, c, d);
+    }
+    // Back wall and bottom.
+    b.Face({0, height * 0.5f, hz}, Vector3::forward(), Vector3::up(), hx, height * 0.5f, {width, height});
+    b.Face({0, 0, 0}, Vector3::down(), Vector3::back(), hx, hz, {width, length});
+    // Side triangles.
+    for (int side = -1; side <= 1; side += 2) {
+        const Vector3 n(static_cast<float>(side), 0, 0);
+        const int p0 = b.Add({side * hx, 0, -hz}, n, {0, 0});
+        const int p1 = b.Add({side * hx, 0, hz}, n, {length, 0});
+        const int p2 = b.Add({side * hx, height, hz}, n, {length, height});
+        if (side > 0)
+            b.tris.insert(b.tris.end(), {p0, p2, p1});
+        else
+            b.tris.insert(b.tris.end(), {p0, p1, p2});
+    }
+    return b.Finish("Ramp");
+}
+
+MeshPtr MeshGenerators::Wall(float length, float height, float thickness) {
+    Builder b;
+    BoxFaces(b, {0, height * 0.5f, 0}, {length, height, thickness}, 1.0f, true);
+    return b.Finish("Wall");
+}
+
+MeshPtr MeshGenerators::ByName(const std::string& name, const std::map<std::string, float>& p) {
+    if (name == "Box")
+        return Box({Get(p, "x", 1), Get(p, "y", 1), Get(p, "z", 1)}, Get(p, "tile", 1));
+    if (name == "Plane")
+        return Plane(Get(p, "x", 10), Get(p, "z", 10), Get(p, "tilesX", 1), Get(p, "tilesZ", 1),
+                     static_cast<int>(Get(p, "subdivisions", 1)));
+    if (name == "Cylinder" || name == "Wheel")
+        return Cylinder(Get(p, "radius", 0.34f), Get(p, "width", 0.24f),
+                        static_cast<int>(Get(p, "segments", 32)));
+    if (name == "CarBody") {
+        CarBodyShape s;
+        s.length = Get(p, "length", s.length);
+        s.width = Get(p, "width", s.width);
+        s.roofHeight = Get(p, "roofHeight", s.roofHeight);
+        s.hoodHeight = Get(p, "hoodHeight", s.hoodHeight);
+        s.bootHeight = Get(p, "bootHeight", s.bootHeight);
+        s.groundClearance = Get(p, "groundClearance", s.groundClearance);
+        return CarBody(s);
+    }
+    if (name == "Glass")
+        return GlassPane(Get(p, "width", 1.2f), Get(p, "height", 0.5f));
+    if (name == "Lamp")
+        return Lamp(Get(p, "radius", 0.08f), Get(p, "depth", 0.04f));
+    if (name == "Ramp")
+        return Ramp(Get(p, "width", 4), Get(p, "length", 8), Get(p, "height", 1.5f));
+    if (name == "Wall")
+        return Wall(Get(p, "length", 10), Get(p, "height", 2), Get(p, "thickness", 0.4f));
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+// Shape of the generated car body, in metres; +z is the nose, y = 0 the ground.
+struct CarBodyShape {
+    float length = 4.2f;            ///< Bumper to bumper (m)
+    float width = 1.8f;             ///< Widest point (m)
+    float groundClearance = 0.25f;  ///< Underside above the ground (m)
+    float beltHeight = 0.95f;       ///< Where the cabin starts narrowing (m)
+    float hoodHeight = 0.98f;       ///< Hood top at the windscreen base (m)
+    float roofHeight = 1.45f;       ///< Roof top (m)
+    float bootHeight = 1.02f;       ///< Boot lid top (m)
+    float roofWidth = 1.35f;        ///< Roof width (m)
+    float windscreenBase = 0.75f;   ///< z of the windscreen foot (m)
+    float roofFront = 0.05f;        ///< z where the roof starts (m)
+    float roofRear = -0.95f;        ///< z where the roof ends (m)
+    float bootStart = -1.55f;       ///< z of the rear window foot (m)
+    int slices = 64;                ///< Rings along the length
+    int ringVertices = 48;          ///< Vertices around each ring
+};
+
+// Procedural meshes for the content: every one has normals, uvs and bounds computed. Pivots sit where
+// a designer would place the object: boxes and walls at their centre, ramps and car bodies on the
+// ground, wheels on their axle (the x axis).
+class MeshGenerators {
+public:
+    static MeshPtr Box(Vector3 size, float uvTile = 1.0f);
+    // Flat ground in the xz plane facing up; the texture repeats `tiles` times across each side.
+    static MeshPtr Plane(float sizeX, float sizeZ, float tilesX = 1.0f, float tilesZ = 1.0f,
+                         int subdivisions = 1);
+    // A wheel: round in the yz plane, axle along x, capped on both sides.
+    static MeshPtr Cylinder(float radius, float width, int segments = 32);
+    static MeshPtr CarBody(const CarBodyShape& shape = CarBodyShape());
+    // A pane in the xy plane facing -z and +z (two sides, so it shows from inside the car too).
+    static MeshPtr GlassPane(float width, float height);
+    // A lamp lens: a shallow disc whose face points along +z.
+    static MeshPtr Lamp(float radius, float depth, int segments = 20);
+    // A wedge rising along +z from the ground to `height` at its far end.
+    static MeshPtr Ramp(float width, float length, float height);
+    // A box standing on the ground, texture tiled once per metre.
+    static MeshPtr Wall(float length, float height, float thickness);
+
+    // The generators by name for content files ("Box", "Plane", "Cylinder", "Wheel", "CarBody", "Glass",
+    // "Lamp", "Ramp", "Wall"); missing parameters take the defaults. Unknown names give null.
+    static MeshPtr ByName(const std::string& name, const std::map<std::string, float>& params = {});
+};
+
+}  // namespace engine

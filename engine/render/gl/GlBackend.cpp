@@ -1,0 +1,605 @@
+#include "engine/render/gl/GlBackend.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/gl/GlShaders.h"
+
+namespace engine {
+
+namespace {
+
+// Drop GPU copies nobody drew for this many frames (their Mesh or Texture is most likely gone).
+constexpr std::uint64_t kEvictAfterFrames = 240;
+
+GLuint Compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error("shader compile failed: {0}", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+    if (!v || !f)
+        return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error("shader link failed: {0}", log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    std::uint32_t version = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> subMeshes;  // first index, count
+    std::uint64_t lastUsed = 0;
+};
+
+struct GpuTexture {
+    GLuint tex = 0;
+    std::uint32_t version = 0;
+    std::uint64_t lastUsed = 0;
+};
+
+void Uniform(GLuint p, const char* n, const Matrix4x4& m) {
+    glUniformMatrix4fv(glGetUniformLocation(p, n), 1, GL_FALSE, m.m);
+}
+void Uniform(GLuint p, const char* n, Vector3 v) {
+    glUniform3f(glGetUniformLocation(p, n), v.x, v.y, v.z);
+}
+void Uniform(GLuint p, const char* n, Color c) {
+    glUniform4f(glGetUniformLocation(p, n), c.r, c.g, c.b, c.a);
+}
+void Uniform(GLuint p, const char* n, int v) {
+    glUniform1i(glGetUniformLocation(p, n), v);
+}
+void Uniform(GLuint p, const char* n, float v) {
+    glUniform1f(glGetUniformLocation(p, n), v);
+}
+
+}  // namespace
+
+struct GlBackend::Impl {
+    GLuint lit = 0, depth = 0, effect = 0, flat = 0;
+    GLuint white = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    int msW = 0, msH = 0, msSamples = 0;
+    GLuint effectVao = 0, effectVbo = 0;
+    GLuint flatVao = 0, flatVbo = 0;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes;
+    std::unordered_map<std::uint64_t, GpuTexture> textures;
+    std::uint64_t frame = 0;
+    int maxSamples = 0;
+    int lastW = 0, lastH = 0;
+
+    GpuMesh* Upload(const Mesh& m);
+    GLuint Texture(const Texture2D* t);
+    void EnsureShadowMap(int size);
+    void EnsureMsaa(int w, int h, int samples);
+    void DrawShadows(const RenderFrame& f, const ViewData& v);
+    void DrawItems(const RenderFrame& f, const ViewData& v, const std::vector<std::uint32_t>& list);
+    void DrawEffects(const ViewData& v);
+    void DrawList(const DrawList2D& list, const Matrix4x4& mvp, int screenH, bool depthTest);
+    void Evict();
+};
+
+GpuMesh* GlBackend::Impl::Upload(const Mesh& m) {
+    GpuMesh& g = meshes[m.id()];
+    g.lastUsed = frame;
+    if (g.vao && g.version == m.version())
+        return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+    }
+    const auto& pos = m.vertices();
+    const auto& nrm = m.normals();
+    const auto& uv = m.uv();
+    const auto& col = m.colors();
+    const std::size_t n = pos.size();
+    // Interleaved: position, normal, uv, colour. Missing arrays read as up, zero and white.
+    std::vector<float> data(n * 12);
+    for (std::size_t i = 0; i < n; ++i) {
+        float* d = &data[i * 12];
+        d[0] = pos[i].x;
+        d[1] = pos[i].y;
+        d[2] = pos[i].z;
+        Vector3 nn = nrm.size() == n ? nrm[i] : Vector3::up();
+        d[3] = nn.x;
+        d[4] = nn.y;
+        d[5] = nn.z;
+        Vector2 t = uv.size() == n ? uv[i] : Vector2::zero();
+        d[6] = t.x;
+        d[7] = t.y;
+        Color c = col.size() == n ? col[i] : Color::white();
+        d[8] = c.r;
+        d[9] = c.g;
+        d[10] = c.b;
+        d[11] = c.a;
+    }
+    std::vector<std::uint32_t> idx;
+    g.subMeshes.clear();
+    for (int s = 0; s < m.subMeshCount(); ++s) {
+        const auto& tris = m.GetTriangles(s);
+        g.subMeshes.emplace_back(static_cast<std::uint32_t>(idx.size()),
+                                 static_cast<std::uint32_t>(tris.size()));
+        for (int i : tris) idx.push_back(static_cast<std::uint32_t>(i));
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                 GL_DYNAMIC_DRAW);
+    const GLsizei stride = 12 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    glBindVertexArray(0);
+    g.version = m.version();
+    m.NoteUploaded();
+    return &g;
+}
+
+GLuint GlBackend::Impl::Texture(const Texture2D* t) {
+    if (!t)
+        return white;
+    GpuTexture& g = textures[t->id()];
+    g.lastUsed = frame;
+    if (g.tex && g.version == t->version())
+        return g.tex;
+    if (!g.tex)
+        glGenTextures(1, &g.tex);
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->data());
+    const bool point = t->filterMode() == FilterMode::Point;
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    g.version = t->version();
+    return g.tex;
+}
+
+void GlBackend::Impl::EnsureShadowMap(int size) {
+    if (shadowTex && shadowSize == size)
+        return;
+    if (!shadowFbo)
+        glGenFramebuffers(1, &shadowFbo);
+    if (!shadowTex)
+        glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowSize = size;
+}
+
+void GlBackend::Impl::EnsureMsaa(int w, int h, int samples) {
+    if (msFbo && msW == w && msH == h && msSamples == samples)
+        return;
+    if (!msFbo) {
+        glGenFramebuffers(1, &msFbo);
+        glGenRenderbuffers(1, &msColor);
+        glGenRenderbuffers(1, &msDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    msW = w;
+    msH = h;
+    msSamples = samples;
+}
+
+void GlBackend::Impl::DrawShadows(const RenderFrame& f, const ViewData& v) {
+    EnsureShadowMap(f.shadowResolution);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Both faces: open meshes (ground planes, glass) must cast too; the offset hides acne.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(depth);
+    for (std::uint32_t i : v.shadowCasters) {
+        const DrawItem& it = f.items[i];
+        GpuMesh* g = Upload(*it.mesh);
+        if (it.subMesh >= static_cast<int>(g->subMeshes.size()))
+            continue;
+        auto [first, count] = g->subMeshes[static_cast<std::size_t>(it.subMesh)];
+        if (!count)
+            continue;
+        Uniform(depth, "uMvp", v.lightViewProjection * it.model);
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * 4));
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlBackend::Impl::DrawItems(const RenderFrame& f, const ViewData& v,
+                                const std::vector<std::uint32_t>& list) {
+    if (list.empty())
+        return;
+    glUseProgram(lit);
+    const Matrix4x4 vp = v.projection * v.view;
+    Uniform(lit, "uViewProj", vp);
+    Uniform(lit, "uLightViewProj", v.lightViewProjection);
+    Uniform(lit, "uCamPos", v.position);
+    Uniform(lit, "uAmbient", Vector3(f.ambient.r, f.ambient.g, f.ambient.b));
+    Uniform(lit, "uFogColor", Vector3(v.background.r, v.background.g, v.background.b));
+    glUniform2f(glGetUniformLocation(lit, "uFog"), v.farClip * 0.8f, v.farClip);
+    const int n = std::min<int>(8, static_cast<int>(f.lights.size()));
+    Uniform(lit, "uLightCount", n);
+    float pos[32], col[32], dir[32];
+    for (int i = 0; i < n; ++i) {
+        const LightData& l = f.lights[static_cast<std::size_t>(i)];
+        pos[i * 4 + 0] = l.position.x;
+        pos[i * 4 + 1] = l.position.y;
+        pos[i * 4 + 2] = l.position.z;
+        pos[i * 4 + 3] = static_cast<float>(static_cast<int>(l.kind));
+        col[i * 4 + 0] = l.color.r;
+        col[i * 4 + 1] = l.color.g;
+        col[i * 4 + 2] = l.color.b;
+        col[i * 4 + 3] = l.range;
+        Vector3 d = l.direction.normalized();
+        dir[i * 4 + 0] = d.x;
+        dir[i * 4 + 1] = d.y;
+        dir[i * 4 + 2] = d.z;
+        dir[i * 4 + 3] = std::cos(l.spotAngle * 0.5f * Mathf::Deg2Rad);
+    }
+    if (n) {
+        glUniform4fv(glGetUniformLocation(lit, "uLightPos"), n, pos);
+        glUniform4fv(glGetUniformLocation(lit, "uLightColor"), n, col);
+        glUniform4fv(glGetUniformLocation(lit, "uLightDir"), n, dir);
+    }
+    Uniform(lit, "uTex", 0);
+    Uniform(lit, "uShadowMap", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, v.shadows ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (v.shadows)
+        glUniform2f(glGetUniformLocation(lit, "uShadowTexel"), 1.0f / shadowSize, 1.0f / shadowSize);
+    const GLint locModel = glGetUniformLocation(lit, "uModel");
+    const GLint locNormal = glGetUniformLocation(lit, "uNormalMat");
+    const GLint locColor = glGetUniformLocation(lit, "uColor");
+    const GLint locEmission = glGetUniformLocation(lit, "uEmission");
+    const GLint locSmooth = glGetUniformLocation(lit, "uSmoothness");
+    const GLint locShadowOn = glGetUniformLocation(lit, "uShadowOn");
+    for (std::uint32_t i : list) {
+        const DrawItem& it = f.items[i];
+        GpuMesh* g = Upload(*it.mesh);
+        if (it.subMesh >= static_cast<int>(g->subMeshes.size()))
+            continue;
+        auto [first, count] = g->subMeshes[static_cast<std::size_t>(it.subMesh)];
+        if (!count)
+            continue;
+        glUniformMatrix4fv(locModel, 1, GL_FALSE, it.model.m);
+        // Normals go through the inverse transpose so non-uniform scale keeps them perpendicular.
+        const Matrix4x4 nm = it.model.inverse().transpose();
+        const float n3[9] = {nm.m[0], nm.m[1], nm.m[2], nm.m[4], nm.m[5],
+                             nm.m[6], nm.m[8], nm.m[9], nm.m[10]};
+        glUniformMatrix3fv(locNormal, 1, GL_FALSE, n3);
+        const Material* mat = it.material;
+        const Color c = mat ? mat->color() : Color(1, 0, 1, 1);
+        const Color e = it.overrideEmission ? it.emission : (mat ? mat->emissionColor() : Color::black());
+        glUniform4f(locColor, c.r, c.g, c.b, c.a);
+        glUniform3f(locEmission, e.r, e.g, e.b);
+        glUniform1f(locSmooth, mat ? mat->smoothness() : 0.3f);
+        glUniform1i(locShadowOn, v.shadows && it.receiveShadows ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, Texture(mat ? mat->mainTexture().get() : nullptr));
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * 4));
+    }
+}
+
+void GlBackend::Impl::DrawEffects(const ViewData& v) {
+    if (v.effects.empty())
+        return;
+    glUseProgram(effect);
+    Uniform(effect, "uViewProj", v.projection * v.view);
+    glBindVertexArray(effectVao);
+    glBindBuffer(GL_ARRAY_BUFFER, effectVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.effects.size() * sizeof(EffectVertex)),
+                 v.effects.data(), GL_STREAM_DRAW);
+    for (const EffectBatch& b : v.effectBatches) {
+        Uniform(effect, "uSoftDisc", b.softDisc ? 1 : 0);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    }
+}
+
+void GlBackend::Impl::DrawList(const DrawList2D& list, const Matrix4x4& mvp, int screenH, bool depthTest) {
+    if (list.empty())
+        return;
+    glUseProgram(flat);
+    Uniform(flat, "uMvp", mvp);
+    Uniform(flat, "uTex", 0);
+    glBindVertexArray(flatVao);
+    glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices().size() * sizeof(Vertex2D)),
+                 list.vertices().data(), GL_STREAM_DRAW);
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    for (const auto& c : list.commands()) {
+        if (!c.vertexCount)
+            continue;
+        if (c.clipped && !depthTest) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(std::floor(c.clip.x)), static_cast<GLint>(std::floor(c.clip.y)),
+                      static_cast<GLsizei>(std::ceil(c.clip.width)),
+                      static_cast<GLsizei>(std::ceil(c.clip.height)));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, Texture(c.texture));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.firstVertex), static_cast<GLsizei>(c.vertexCount));
+    }
+    glDisable(GL_SCISSOR_TEST);
+    (void)screenH;
+}
+
+void GlBackend::Impl::Evict() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (frame - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (frame - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteTextures(1, &it->second.tex);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+GlBackend::GlBackend() : impl_(std::make_unique<Impl>()) {
+    Impl& d = *impl_;
+    d.lit = Link(gl::kLitVertex, gl::kLitFragment);
+    d.depth = Link(gl::kDepthVertex, gl::kDepthFragment);
+    d.effect = Link(gl::kEffectVertex, gl::kEffectFragment);
+    d.flat = Link(gl::kFlatVertex, gl::kFlatFragment);
+    ok_ = d.lit && d.depth && d.effect && d.flat;
+    glGetIntegerv(GL_MAX_SAMPLES, &d.maxSamples);
+
+    glGenTextures(1, &d.white);
+    glBindTexture(GL_TEXTURE_2D, d.white);
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &d.effectVao);
+    glGenBuffers(1, &d.effectVbo);
+    glBindVertexArray(d.effectVao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.effectVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                          reinterpret_cast<void*>(offsetof(EffectVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                          reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                          reinterpret_cast<void*>(offsetof(EffectVertex, color)));
+
+    glGenVertexArrays(1, &d.flatVao);
+    glGenBuffers(1, &d.flatVbo);
+    glBindVertexArray(d.flatVao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.flatVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    glBindVertexArray(0);
+}
+
+GlBackend::~GlBackend() {
+    Impl& d = *impl_;
+    for (auto& [id, g] : d.meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ebo);
+    }
+    for (auto& [id, t] : d.textures) glDeleteTextures(1, &t.tex);
+    GLuint progs[] = {d.lit, d.depth, d.effect, d.flat};
+    for (GLuint p : progs)
+        if (p)
+            glDeleteProgram(p);
+    glDeleteTextures(1, &d.white);
+    if (d.shadowTex)
+        glDeleteTextures(1, &d.shadowTex);
+    if (d.shadowFbo)
+        glDeleteFramebuffers(1, &d.shadowFbo);
+    if (d.msFbo) {
+        glDeleteFramebuffers(1, &d.msFbo);
+        glDeleteRenderbuffers(1, &d.msColor);
+        glDeleteRenderbuffers(1, &d.msDepth);
+    }
+    glDeleteVertexArrays(1, &d.effectVao);
+    glDeleteBuffers(1, &d.effectVbo);
+    glDeleteVertexArrays(1, &d.flatVao);
+    glDeleteBuffers(1, &d.flatVbo);
+}
+
+void GlBackend::Render(const RenderFrame& f) {
+    if (!ok_)
+        return;
+    Impl& d = *impl_;
+    ++d.frame;
+    const int w = std::max(1, f.screenWidth), h = std::max(1, f.screenHeight);
+    d.lastW = w;
+    d.lastH = h;
+    const int samples = std::min(f.msaaSamples, d.maxSamples);
+    GLuint target = 0;
+    if (samples > 1) {
+        d.EnsureMsaa(w, h, samples);
+        target = d.msFbo;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    for (const ViewData& v : f.views) {
+        if (v.shadows && f.shadowResolution > 0) {
+            d.DrawShadows(f, v);
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+        }
+        const GLint vx = static_cast<GLint>(std::lround(v.pixelRect.x));
+        const GLint vy = static_cast<GLint>(std::lround(v.pixelRect.y));
+        const GLsizei vw = static_cast<GLsizei>(std::lround(v.pixelRect.width));
+        const GLsizei vh = static_cast<GLsizei>(std::lround(v.pixelRect.height));
+        glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        GLbitfield clear = 0;
+        if (v.clearColor) {
+            glClearColor(v.background.r, v.background.g, v.background.b, 1);
+            clear |= GL_COLOR_BUFFER_BIT;
+        }
+        if (v.clearDepth)
+            clear |= GL_DEPTH_BUFFER_BIT;
+        glDepthMask(GL_TRUE);
+        if (clear)
+            glClear(clear);
+        glDisable(GL_SCISSOR_TEST);
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Our triangles are clockwise seen from the front, and the projection keeps screen winding.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+        d.DrawItems(f, v, v.opaque);
+
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);  // glass shows from inside and out
+        d.DrawItems(f, v, v.transparent);
+        d.DrawEffects(v);
+        const Matrix4x4 vp = v.projection * v.view;
+        for (const DrawList2D* wl : f.worldLists) d.DrawList(*wl, vp * wl->model, h, true);
+        glDepthMask(GL_TRUE);
+    }
+
+    if (target) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, w, h);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (f.overlay)
+        d.DrawList(*f.overlay, Matrix4x4::Ortho(0, static_cast<float>(w), 0, static_cast<float>(h), -1, 1), h,
+                   false);
+    glBindVertexArray(0);
+    d.Evict();
+}
+
+bool GlBackend::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    Impl& d = *impl_;
+    if (!ok_ || d.lastW <= 0)
+        return false;
+    width = d.lastW;
+    height = d.lastH;
+    rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // The window has no alpha worth keeping; a PNG viewer would show holes.
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return glGetError() == GL_NO_ERROR;
+}
+
+void GlBackend::Present() {}
+
+std::size_t GlBackend::meshCacheSize() const {
+    return impl_->meshes.size();
+}
+std::size_t GlBackend::textureCacheSize() const {
+    return impl_->textures.size();
+}
+
+}  // namespace engine
