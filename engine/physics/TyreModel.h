@@ -1,0 +1,56 @@
+#pragma once
+#include <span>
+
+#include "engine/math/Vector2.h"
+#include "engine/physics/JointTypes.h"
+#include "engine/physics/WheelFrictionCurve.h"
+
+namespace engine {
+
+// The pieces of the tyre and suspension model that do not need a scene: slips, the combined tyre
+// force, the suspension force and how a body's weight is shared among its wheels.
+namespace tyre {
+
+// Below this ground speed (m/s) slips are measured against it instead of the real speed, and the
+// tyre blends into static grip: a crawling or parked car would otherwise see huge slip ratios from
+// tiny speeds and the tyre would act as a viscous damper that lets the car creep.
+inline constexpr float kLowSpeed = 1.0f;
+
+// Slip ratio: (wheel surface speed − ground speed) / ground speed. Positive while the wheel drives
+// or spins, negative while it brakes or locks.
+float ForwardSlip(float surfaceSpeed, float forwardSpeed);
+// Slip angle in radians; positive when the contact patch slides toward the wheel's right.
+float SidewaysSlip(float sidewaysSpeed, float forwardSpeed);
+
+// Tyre force per unit of normal load (x forward, y sideways toward the right) for a combined slip.
+// Each slip is measured in units of its curve's peak slip; the force follows the direction of the
+// combined slip and each component takes its magnitude from its own curve at the combined slip, so
+// the resultant always stays inside the friction ellipse spanned by the two curves' peaks. A
+// locked wheel therefore loses its side grip, as a real one does.
+Vector2 CombinedForce(float forwardSlip, float sidewaysSlip, const WheelFrictionCurve& forward,
+                      const WheelFrictionCurve& sideways);
+
+// Scales (fx, fy) back onto the ellipse with semi-axes (maxX, maxY) when it lies outside.
+Vector2 ClampToEllipse(Vector2 force, float maxX, float maxY);
+
+// Share of static grip (0…1): full while the contact barely moves, none from kLowSpeed on.
+float StaticGripWeight(float forwardSpeed, float surfaceSpeed, float sidewaysSpeed);
+
+// Moment of inertia of a wheel about its axle (a uniform disc), kg·m².
+float WheelInertia(float mass, float radius);
+
+// Suspension force along the suspension axis, N (never pulling). `compression` is metres from full
+// extension, `compressionSpeed` m/s (positive while compressing). The spring holds `sprungMass`
+// at the target position (0 = fully extended, 1 = fully compressed) under `gravityAlong` (m/s², the
+// part of gravity pushing along the suspension), and the damper never does more in one step of
+// `dt` than stop the compression speed of the sprung mass, so stiff dampers stay stable.
+float SuspensionForce(const JointSpring& spring, float suspensionDistance, float compression,
+                      float compressionSpeed, float sprungMass, float gravityAlong, float dt);
+
+// Splits `totalMass` among wheels at the given horizontal positions relative to the centre of mass
+// (x right, y forward, body frame) so that the weights balance about the centre of mass, spread
+// as evenly as that allows; no share is negative. Writes one mass per position.
+void SprungMasses(std::span<const Vector2> positions, float totalMass, std::span<float> masses);
+
+}  // namespace tyre
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace engine {
+
+// Tyre grip as a function of slip: it rises from (0, 0) to the grip peak (extremumSlip,
+// extremumValue), where its slope is zero, falls (or rises) smoothly to (asymptoteSlip,
+// asymptoteValue), again with zero slope, and stays flat after that. Every value is multiplied by
+// `stiffness`, which is what surfaces and the car's own grip logic change at run time.
+//
+// The value is a friction coefficient: force = value × normal load. Forward slip is the slip ratio
+// (wheel surface speed minus ground speed, over the ground speed), sideways slip is the slip angle
+// in radians; see WheelCollider.
+struct WheelFrictionCurve {
+    float extremumSlip = 0.4f;    ///< slip of the grip peak (> 0)
+    float extremumValue = 1.0f;   ///< friction coefficient at the peak
+    float asymptoteSlip = 0.8f;   ///< slip from which the curve stays flat (> extremumSlip)
+    float asymptoteValue = 0.5f;  ///< friction coefficient of a sliding tyre
+    float stiffness = 1.0f;       ///< multiplier of every value (≥ 0)
+
+    // Signed: Evaluate(-s) = -Evaluate(s).
+    float Evaluate(float slip) const;
+    // The largest value the curve reaches, stiffness included.
+    float PeakValue() const;
+
+    // Defaults that suit a road tyre for each direction.
+    static WheelFrictionCurve DefaultForward() { return {}; }
+    static WheelFrictionCurve DefaultSideways() { return {0.2f, 1.0f, 0.5f, 0.75f, 1.0f}; }
+};
+
+}  // namespace engine
