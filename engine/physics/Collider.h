@@ -49,6 +49,8 @@ public:
                                                          Vector3& localOffset, Quaternion& localRotation) = 0;
     // Volume at the given scale, m³, for the automatic centre of mass and inertia.
     virtual float Volume(Vector3 lossyScale) const = 0;
+    // Layer the collider was placed in the world with at the last sync.
+    int placedLayer() const { return layer_; }
     // The collider's shape must be rebuilt (its size or mesh changed).
     void MarkShapeDirty();
 
@@ -72,6 +74,7 @@ private:
     bool builtOnBody_ = false;
     bool shapeDirty_ = true;
     bool live_ = false;  // in the Bullet world
+    bool liveTrigger_ = false;
     int layer_ = 0;
     int worldIndex_ = -1;
     // Pose of the collider's object relative to its owner (body colliders) when last placed.

@@ -4,6 +4,8 @@
 
 #include "engine/physics/Collider.h"
 
+class btTriangleIndexVertexArray;
+
 namespace engine {
 
 // A collider from a triangle mesh (local vertex positions and index triples). Static, it is the
@@ -13,6 +15,9 @@ namespace engine {
 // own copy.
 class MeshCollider : public Collider {
 public:
+    MeshCollider();
+    ~MeshCollider() override;
+
     void SetMesh(std::span<const Vector3> vertices, std::span<const int> triangles);
     void ClearMesh();
     bool hasMesh() const { return !vertices_.empty(); }
@@ -33,7 +38,7 @@ private:
     // Scaled copies Bullet's triangle mesh points into; they must outlive the shape.
     std::vector<float> bulletVertices_;
     std::vector<int> bulletIndices_;
-    std::unique_ptr<class btTriangleIndexVertexArray> meshInterface_;
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface_;
 };
 
 }  // namespace engine

@@ -86,6 +86,7 @@ private:
     };
     std::vector<Listener> listeners_;
     ListenerToken nextToken_ = 1;
+    bool inListeners_ = false;
 };
 
 }  // namespace engine

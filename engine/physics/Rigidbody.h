@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Quaternion.h"
@@ -87,6 +89,8 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend struct PhysicsWorldImpl;
+    friend class Collider;
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;
@@ -97,6 +101,7 @@ private:
     bool autoCenterOfMass_ = true;
     Vector3 centerOfMass_;      // local, current (automatic or set)
     Vector3 inertia_{1, 1, 1};  // diagonal, kg·m²
+    Vector3 velocity_, angularVelocity_;  // while not in the world
 
     // Accumulated for the next step.
     Vector3 force_, torque_;            // N, N·m (continuous)
@@ -109,15 +114,22 @@ private:
     Vector3 syncedPosition_;
     Quaternion syncedRotation_;
     Vector3 syncedScale_{1, 1, 1};
+
+public:
+    // --- physics world bookkeeping, not for game code ---
     // Velocities before the step, for the relative velocity of new contacts.
     Vector3 preStepVelocity_, preStepAngularVelocity_;
     Vector3 preStepCenterOfMass_;
+    int worldIndex_ = -1;  // registered with the world when >= 0
 
+private:
+
+    std::vector<Collider*> colliders_;  // solid colliders in the compound, child order
     std::unique_ptr<btCompoundShape> compound_;
     std::unique_ptr<btRigidBody> body_;
     bool shapeDirty_ = true;
     bool inWorld_ = false;
-    int worldIndex_ = -1;
+    uint32_t generation_ = 0;  // bumped when the compound or centre of mass is rebuilt
 };
 
 }  // namespace engine

@@ -24,7 +24,8 @@ public:
 private:
     int resolution_ = 0;
     Vector3 size_{1, 1, 1};
-    std::vector<float> heights_;  // metres, as handed to Bullet
+    std::vector<float> heights_;        // fractions of size.y, as set
+    std::vector<float> bulletHeights_;  // metres, read by the live shape
 };
 
 }  // namespace engine

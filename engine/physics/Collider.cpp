@@ -1,0 +1,71 @@
+#include "engine/physics/Collider.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SceneAccess.h"
+
+namespace engine {
+
+namespace ps = physics_scene;
+
+Collider::Collider() = default;
+
+Collider::~Collider() { PhysicsWorld::Instance().Unregister(this); }
+
+void Collider::Awake() { PhysicsWorld::Instance().Register(this); }
+
+void Collider::OnDestroy() { PhysicsWorld::Instance().Unregister(this); }
+
+void Collider::SetEnabled(bool e) { enabled_ = e; }
+
+void Collider::SetIsTrigger(bool t) { isTrigger_ = t; }
+
+void Collider::SetFriction(float f) {
+    friction_ = f < 0.0f ? 0.0f : f;
+    if (object_) object_->setFriction(friction_);
+    if (owner_) owner_->shapeDirty_ = true;
+}
+
+void Collider::SetBounciness(float b) {
+    bounciness_ = b < 0.0f ? 0.0f : (b > 1.0f ? 1.0f : b);
+    if (object_) object_->setRestitution(bounciness_);
+    if (owner_) owner_->shapeDirty_ = true;
+}
+
+void Collider::MarkShapeDirty() { shapeDirty_ = true; }
+
+Rigidbody* Collider::attachedRigidbody() const {
+    if (live_) return owner_;
+    return ps::FindOwnerBody(this);
+}
+
+Bounds Collider::bounds() const {
+    Bounds b;
+    if (!live_ || !shape_) {
+        Vector3 p;
+        Quaternion q;
+        ps::GetWorldPose(this, p, q);
+        b.center = p;
+        return b;
+    }
+    btTransform t;
+    if (object_) {
+        t = object_->getWorldTransform();
+    } else {
+        Vector3 bp;
+        Quaternion bq;
+        ps::GetWorldPose(owner_, bp, bq);
+        t = ToBt(bp + bq * (placedPosition_ + placedRotation_ * shapeOffset_), bq * placedRotation_ * shapeRotation_);
+    }
+    btVector3 mn, mx;
+    shape_->getAabb(t, mn, mx);
+    // Bullet pads bounds by the collision margin; report the shape itself.
+    float margin = shape_->getMargin();
+    b.SetMinMax(FromBt(mn) + Vector3::one() * margin, FromBt(mx) - Vector3::one() * margin);
+    return b;
+}
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#include "engine/physics/SceneAccess.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+Transform* RaycastHit::transform() const {
+    if (rigidbody_) return rigidbody_->transform();
+    return collider_ ? collider_->transform() : nullptr;
+}
+
+GameObject* Collision::gameObject() const {
+    if (rigidbody_) return rigidbody_->gameObject();
+    return collider_ ? collider_->gameObject() : nullptr;
+}
+
+Transform* Collision::transform() const {
+    GameObject* go = gameObject();
+    return go ? go->transform() : nullptr;
+}
+
+namespace physics_scene {
+
+GameObject* ObjectOf(const Component* c) { return c->gameObject(); }
+
+bool ActiveInHierarchy(const Component* c) { return c->gameObject() && c->gameObject()->activeInHierarchy(); }
+
+int LayerOf(const Component* c) { return c->gameObject()->layer(); }
+
+void GetWorldPose(const Component* c, Vector3& position, Quaternion& rotation) {
+    Transform* t = c->gameObject()->transform();
+    position = t->position();
+    rotation = t->rotation();
+}
+
+Vector3 LossyScale(const Component* c) { return c->gameObject()->transform()->lossyScale(); }
+
+void SetWorldPose(Component* c, Vector3 position, Quaternion rotation) {
+    c->gameObject()->transform()->SetPositionAndRotation(position, rotation);
+}
+
+Rigidbody* FindOwnerBody(const Collider* c) {
+    for (const GameObject* g = c->gameObject(); g; g = g->ParentObject()) {
+        if (Rigidbody* rb = g->GetComponent<Rigidbody>()) {
+            if (rb->worldIndex_ >= 0) return rb;
+        }
+    }
+    return nullptr;
+}
+
+Rigidbody* BodyOnObject(const Component* c) {
+    Rigidbody* rb = c->gameObject()->GetComponent<Rigidbody>();
+    return rb && rb->worldIndex_ >= 0 ? rb : nullptr;
+}
+
+namespace {
+// Every component of the object, including ones added by an earlier callback; the list may change
+// while we walk it.
+template <class F>
+void ForEach(GameObject* go, F&& f) {
+    if (!go) return;
+    const auto& list = go->components();
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i].get();
+        if (c) f(*c);
+    }
+}
+}  // namespace
+
+void SendCollisionEnter(GameObject* go, const Collision& col) {
+    ForEach(go, [&](Component& c) { c.OnCollisionEnter(col); });
+}
+void SendCollisionStay(GameObject* go, const Collision& col) {
+    ForEach(go, [&](Component& c) { c.OnCollisionStay(col); });
+}
+void SendCollisionExit(GameObject* go, const Collision& col) {
+    ForEach(go, [&](Component& c) { c.OnCollisionExit(col); });
+}
+void SendTriggerEnter(GameObject* go, Collider& other) {
+    ForEach(go, [&](Component& c) { c.OnTriggerEnter(other); });
+}
+void SendTriggerExit(GameObject* go, Collider& other) {
+    ForEach(go, [&](Component& c) { c.OnTriggerExit(other); });
+}
+void SendJointBreak(GameObject* go, float breakForce) {
+    ForEach(go, [&](Component& c) { c.OnJointBreak(breakForce); });
+}
+void DestroyLater(Component* c) { Destroy(c); }
+
+}  // namespace physics_scene
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// The few things the physics world needs from the object model, kept in one place.
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+class Collider;
+class Collision;
+class Component;
+class GameObject;
+class Rigidbody;
+
+namespace physics_scene {
+
+GameObject* ObjectOf(const Component* c);
+bool ActiveInHierarchy(const Component* c);
+int LayerOf(const Component* c);
+void GetWorldPose(const Component* c, Vector3& position, Quaternion& rotation);
+Vector3 LossyScale(const Component* c);
+void SetWorldPose(Component* c, Vector3 position, Quaternion rotation);
+// Nearest Rigidbody on the collider's object or its ancestors, null when there is none.
+Rigidbody* FindOwnerBody(const Collider* c);
+// The registered Rigidbody on the component's own object, or null.
+Rigidbody* BodyOnObject(const Component* c);
+
+// Callbacks to every component on an object.
+void SendCollisionEnter(GameObject* go, const Collision& c);
+void SendCollisionStay(GameObject* go, const Collision& c);
+void SendCollisionExit(GameObject* go, const Collision& c);
+void SendTriggerEnter(GameObject* go, Collider& other);
+void SendTriggerExit(GameObject* go, Collider& other);
+void SendJointBreak(GameObject* go, float breakForce);
+// Removes a component at the end of the frame.
+void DestroyLater(Component* c);
+
+}  // namespace physics_scene
+}  // namespace engine
