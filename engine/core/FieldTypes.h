@@ -30,6 +30,12 @@ concept HasFields = requires(T& t, FieldVisitor& v) {
     t.Fields(v);
 };
 
+// Any type that has a FieldType description can be a field (and, through the asset store, a file).
+template <class T>
+concept Reflectable = requires {
+    FieldType<T>::Get();
+};
+
 namespace detail {
 template <class T>
 void AssignAs(void* dst, const void* src) {

@@ -41,6 +41,7 @@
 #include "engine/core/FieldTypes.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/ReflectionMacros.h"
+#include "engine/core/RefField.h"
 
 #define ENGINE_PP_FIELD_ENTRY(v, member) v(#member, member);
 

@@ -8,6 +8,7 @@ namespace engine {
 
 class FieldVisitor;
 class Object;
+class DataErrors;
 
 // What a designer field holds, as far as reading, writing and copying it is concerned.
 enum class FieldKind : unsigned char {
@@ -66,10 +67,10 @@ struct TypeInfo {
 
     // Asset: load by name (false with a reason), or an inline value when the asset type has fields
     // (emplaceInline makes a fresh shared instance and returns it for reading; null when not allowed).
-    bool (*loadAsset)(void*, const std::string& name, std::string& error) = nullptr;
+    bool (*loadAsset)(void*, const std::string& name, DataErrors& errors) = nullptr;
     std::string (*assetName)(const void*) = nullptr;  // name the held asset was loaded under, or ""
     void* (*emplaceInline)(void*) = nullptr;
-    const TypeInfo* inlineType = nullptr;
+    const TypeInfo& (*inlineType)() = nullptr;  // a function: an asset type may hold itself
 };
 
 }  // namespace engine
