@@ -9,7 +9,9 @@
 namespace engine {
 
 namespace {
-Vector3 AbsScale(Vector3 v, Vector3 s) { return {std::fabs(v.x * s.x), std::fabs(v.y * s.y), std::fabs(v.z * s.z)}; }
+Vector3 AbsScale(Vector3 v, Vector3 s) {
+    return {std::fabs(v.x * s.x), std::fabs(v.y * s.y), std::fabs(v.z * s.z)};
+}
 }  // namespace
 
 void BoxCollider::SetCenter(Vector3 c) {

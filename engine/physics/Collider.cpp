@@ -13,32 +13,49 @@ namespace ps = physics_scene;
 
 Collider::Collider() = default;
 
-Collider::~Collider() { PhysicsWorld::Instance().Unregister(this); }
+Collider::~Collider() {
+    PhysicsWorld::Instance().Unregister(this);
+}
 
-void Collider::Awake() { PhysicsWorld::Instance().Register(this); }
+void Collider::Awake() {
+    PhysicsWorld::Instance().Register(this);
+}
 
-void Collider::OnDestroy() { PhysicsWorld::Instance().Unregister(this); }
+void Collider::OnDestroy() {
+    PhysicsWorld::Instance().Unregister(this);
+}
 
-void Collider::SetEnabled(bool e) { enabled_ = e; }
+void Collider::SetEnabled(bool e) {
+    enabled_ = e;
+}
 
-void Collider::SetIsTrigger(bool t) { isTrigger_ = t; }
+void Collider::SetIsTrigger(bool t) {
+    isTrigger_ = t;
+}
 
 void Collider::SetFriction(float f) {
     friction_ = f < 0.0f ? 0.0f : f;
-    if (object_) object_->setFriction(friction_);
-    if (owner_) owner_->shapeDirty_ = true;
+    if (object_)
+        object_->setFriction(friction_);
+    if (owner_)
+        owner_->shapeDirty_ = true;
 }
 
 void Collider::SetBounciness(float b) {
     bounciness_ = b < 0.0f ? 0.0f : (b > 1.0f ? 1.0f : b);
-    if (object_) object_->setRestitution(bounciness_);
-    if (owner_) owner_->shapeDirty_ = true;
+    if (object_)
+        object_->setRestitution(bounciness_);
+    if (owner_)
+        owner_->shapeDirty_ = true;
 }
 
-void Collider::MarkShapeDirty() { shapeDirty_ = true; }
+void Collider::MarkShapeDirty() {
+    shapeDirty_ = true;
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
-    if (live_) return owner_;
+    if (live_)
+        return owner_;
     return ps::FindOwnerBody(this);
 }
 
@@ -58,7 +75,8 @@ Bounds Collider::bounds() const {
         Vector3 bp;
         Quaternion bq;
         ps::GetWorldPose(owner_, bp, bq);
-        t = ToBt(bp + bq * (placedPosition_ + placedRotation_ * shapeOffset_), bq * placedRotation_ * shapeRotation_);
+        t = ToBt(bp + bq * (placedPosition_ + placedRotation_ * shapeOffset_),
+                 bq * placedRotation_ * shapeRotation_);
     }
     btVector3 mn, mx;
     shape_->getAabb(t, mn, mx);

@@ -19,6 +19,7 @@ public:
     // The other collider and its body (null when the other collider is static).
     Collider* collider() const { return collider_; }
     Rigidbody* rigidbody() const { return rigidbody_; }
+    // The other collider's object, and the transform of its body (or of the collider when static).
     GameObject* gameObject() const;
     Transform* transform() const;
 

@@ -56,14 +56,16 @@ void HingeJoint::ApplySettings(btGeneric6DofSpring2Constraint& c) {
 
 float HingeJoint::angle() const {
     auto* c = constraint();
-    if (!c) return 0.0f;
+    if (!c)
+        return 0.0f;
     c->calculateTransforms();
     return c->getAngle(0) * Mathf::Rad2Deg;
 }
 
 float HingeJoint::velocity() const {
     auto* c = constraint();
-    if (!c) return 0.0f;
+    if (!c)
+        return 0.0f;
     c->calculateTransforms();
     btVector3 axis = c->getAxis(0);
     btVector3 w = c->getRigidBodyA().getAngularVelocity() - c->getRigidBodyB().getAngularVelocity();

@@ -8,14 +8,21 @@ namespace engine {
 
 Joint::Joint() = default;
 
-Joint::~Joint() { PhysicsWorld::Instance().Unregister(this); }
+Joint::~Joint() {
+    PhysicsWorld::Instance().Unregister(this);
+}
 
-void Joint::Awake() { PhysicsWorld::Instance().Register(this); }
+void Joint::Awake() {
+    PhysicsWorld::Instance().Register(this);
+}
 
-void Joint::OnDestroy() { PhysicsWorld::Instance().Unregister(this); }
+void Joint::OnDestroy() {
+    PhysicsWorld::Instance().Unregister(this);
+}
 
 void Joint::SetConnectedBody(Rigidbody* body) {
-    if (body == connectedBody_) return;
+    if (body == connectedBody_)
+        return;
     connectedBody_ = body;
     dirty_ = true;
 }
@@ -41,7 +48,8 @@ void Joint::SetAxis(Vector3 a) {
 }
 
 void Joint::SetEnableCollision(bool e) {
-    if (e == enableCollision_) return;
+    if (e == enableCollision_)
+        return;
     enableCollision_ = e;
     dirty_ = true;
 }

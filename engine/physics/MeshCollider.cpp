@@ -20,7 +20,8 @@ void MeshCollider::SetMesh(std::span<const Vector3> vertices, std::span<const in
     // Triangles that point outside the vertex array are dropped rather than read out of bounds.
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
-        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n)
+            continue;
         triangles_.push_back(a);
         triangles_.push_back(b);
         triangles_.push_back(c);
@@ -35,7 +36,8 @@ void MeshCollider::ClearMesh() {
 }
 
 void MeshCollider::SetConvex(bool c) {
-    if (c == convex_) return;
+    if (c == convex_)
+        return;
     convex_ = c;
     MarkShapeDirty();
 }
@@ -44,7 +46,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vector3 scale, bool o
                                                            Quaternion& rotation) {
     offset = Vector3::zero();
     rotation = Quaternion::identity();
-    if (vertices_.empty()) return nullptr;
+    if (vertices_.empty())
+        return nullptr;
     if (onBody || convex_ || triangles_.empty()) {
         auto hull = std::make_unique<btConvexHullShape>();
         for (const Vector3& v : vertices_) hull->addPoint(ToBt(Vector3::Scale(v, scale)), false);
@@ -71,7 +74,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vector3 scale, bool o
 }
 
 float MeshCollider::Volume(Vector3 scale) const {
-    if (vertices_.empty()) return 0.0f;
+    if (vertices_.empty())
+        return 0.0f;
     // Closed meshes: the signed volume of the tetrahedra to the origin. Open ones: their box.
     double v = 0.0;
     for (size_t i = 0; i + 2 < triangles_.size(); i += 3) {

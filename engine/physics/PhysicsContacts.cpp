@@ -20,15 +20,19 @@ namespace {
 // Points this far apart (or closer) count as touching; Bullet keeps points slightly before contact.
 constexpr float kTouchDistance = 0.01f;
 
-PhysicsObjectKind KindOf(const btCollisionObject* o) { return static_cast<PhysicsObjectKind>(o->getUserIndex()); }
+PhysicsObjectKind KindOf(const btCollisionObject* o) {
+    return static_cast<PhysicsObjectKind>(o->getUserIndex());
+}
 
 Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
     switch (KindOf(o)) {
         case PhysicsObjectKind::Body: {
             auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
             int n = compound->getNumChildShapes();
-            if (n == 0) return nullptr;
-            if (childIndex < 0 || childIndex >= n) childIndex = 0;
+            if (n == 0)
+                return nullptr;
+            if (childIndex < 0 || childIndex >= n)
+                childIndex = 0;
             return static_cast<Collider*>(compound->getChildShape(childIndex)->getUserPointer());
         }
         case PhysicsObjectKind::Trigger:
@@ -46,7 +50,8 @@ bool PairLess(const Collider* a0, const Collider* b0, const Collider* a1, const 
 // Velocity of a collider's surface point before the step (static colliders do not move).
 Vector3 PreStepVelocityAt(const Collider* c, Vector3 p) {
     Rigidbody* rb = c->attachedRigidbody();
-    if (!rb || !rb->bulletBody()) return {};
+    if (!rb || !rb->bulletBody())
+        return {};
     return rb->preStepVelocity_ + Vector3::Cross(rb->preStepAngularVelocity_, p - rb->preStepCenterOfMass_);
 }
 
@@ -61,7 +66,8 @@ int Targets(const Collider* c, GameObject* out[2]) {
     out[n++] = ps::ObjectOf(c);
     if (Rigidbody* rb = c->attachedRigidbody()) {
         GameObject* bodyObject = ps::ObjectOf(rb);
-        if (bodyObject != out[0]) out[n++] = bodyObject;
+        if (bodyObject != out[0])
+            out[n++] = bodyObject;
     }
     return n;
 }
@@ -74,15 +80,18 @@ void PhysicsWorldImpl::GatherContacts() {
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
-        if (points == 0) continue;
+        if (points == 0)
+            continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         for (int k = 0; k < points; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
-            if (pt.getDistance() > kTouchDistance) continue;
+            if (pt.getDistance() > kTouchDistance)
+                continue;
             Collider* c0 = ColliderOf(o0, pt.m_index0);
             Collider* c1 = ColliderOf(o1, pt.m_index1);
-            if (!c0 || !c1 || c0 == c1) continue;
+            if (!c0 || !c1 || c0 == c1)
+                continue;
             // Bullet's normal points from body1 toward body0.
             Vector3 n = FromBt(pt.m_normalWorldOnB);
             Vector3 p = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
@@ -122,14 +131,15 @@ void PhysicsWorldImpl::GatherContacts() {
     events.clear();
     size_t i = 0, k = 0;
     while (i < pairs.size() || k < previousPairs.size()) {
-        bool takeCurrent = k == previousPairs.size() ||
-                           (i < pairs.size() &&
-                            PairLess(pairs[i].a, pairs[i].b, previousPairs[k].a, previousPairs[k].b));
-        bool takePrevious = i == pairs.size() ||
-                            (k < previousPairs.size() &&
-                             PairLess(previousPairs[k].a, previousPairs[k].b, pairs[i].a, pairs[i].b));
+        bool takeCurrent =
+            k == previousPairs.size() ||
+            (i < pairs.size() && PairLess(pairs[i].a, pairs[i].b, previousPairs[k].a, previousPairs[k].b));
+        bool takePrevious =
+            i == pairs.size() || (k < previousPairs.size() &&
+                                  PairLess(previousPairs[k].a, previousPairs[k].b, pairs[i].a, pairs[i].b));
         if (takeCurrent) {
-            events.push_back({pairs[i].trigger ? EventType::TriggerEnter : EventType::CollisionEnter, pairs[i]});
+            events.push_back(
+                {pairs[i].trigger ? EventType::TriggerEnter : EventType::CollisionEnter, pairs[i]});
             ++i;
         } else if (takePrevious) {
             ContactPair gone = previousPairs[k];
@@ -161,7 +171,8 @@ void PhysicsWorldImpl::ForgetCollider(Collider* c) {
     if (dispatching) {
         // Events still to be delivered must not reach a destroyed collider.
         for (Event& e : events) {
-            if (e.pair.a == c || e.pair.b == c) e.pair.a = e.pair.b = nullptr;
+            if (e.pair.a == c || e.pair.b == c)
+                e.pair.a = e.pair.b = nullptr;
         }
     }
 }
@@ -174,7 +185,8 @@ void PhysicsWorldImpl::DeliverEvents() {
         // Copy: a callback may destroy colliders, which clears the pair in place.
         const ContactPair pair = e.pair;
         const EventType type = e.type;
-        if (!pair.a || !pair.b) continue;
+        if (!pair.a || !pair.b)
+            continue;
         GameObject* targetsA[2];
         GameObject* targetsB[2];
         int na = Targets(pair.a, targetsA);
@@ -205,8 +217,10 @@ void PhysicsWorldImpl::DeliverEvents() {
         toB.impulse_ = -pair.impulseOnA;
         toB.relativeVelocity_ = -pair.relVelOfBToA;
         if (pair.contactCount > 0) {
-            toA.contacts_ = std::span<const ContactPoint>(contactsForA.data() + pair.firstContact, pair.contactCount);
-            toB.contacts_ = std::span<const ContactPoint>(contactsForB.data() + pair.firstContact, pair.contactCount);
+            toA.contacts_ =
+                std::span<const ContactPoint>(contactsForA.data() + pair.firstContact, pair.contactCount);
+            toB.contacts_ =
+                std::span<const ContactPoint>(contactsForB.data() + pair.firstContact, pair.contactCount);
         } else {
             toA.contacts_ = {};
             toB.contacts_ = {};
@@ -233,7 +247,8 @@ void PhysicsWorldImpl::DeliverEvents() {
 
 void PhysicsWorldImpl::CheckJointBreaks() {
     for (Joint* j : joints) {
-        if (!j->live_) continue;
+        if (!j->live_)
+            continue;
         const btJointFeedback& fb = *j->feedback_;
         const btRigidBody& a = j->constraint_->getRigidBodyA();
         Vector3 force = FromBt(fb.m_appliedForceBodyA);
@@ -260,7 +275,8 @@ void PhysicsWorldImpl::DeliverJointBreaks() {
         GameObject* go = ps::ObjectOf(j);
         ps::SendJointBreak(go, j->breakForce_);
         // The callback may have destroyed the joint itself.
-        if (deliveringJoint == j) ps::DestroyLater(j);
+        if (deliveringJoint == j)
+            ps::DestroyLater(j);
         deliveringJoint = nullptr;
     }
 }

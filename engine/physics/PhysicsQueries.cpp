@@ -15,7 +15,9 @@ namespace {
 // Long enough for any level, short enough that Bullet's bounds arithmetic stays finite.
 constexpr float kMaxRayLength = 1e5f;
 
-PhysicsObjectKind KindOf(const btCollisionObject* o) { return static_cast<PhysicsObjectKind>(o->getUserIndex()); }
+PhysicsObjectKind KindOf(const btCollisionObject* o) {
+    return static_cast<PhysicsObjectKind>(o->getUserIndex());
+}
 
 // Collects hits that pass the layer mask, the trigger rule and the ignored body. With a buffer it
 // keeps every hit up to the buffer's size; without, only the nearest.
@@ -33,11 +35,15 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         PhysicsObjectKind k = KindOf(o);
-        if (k == PhysicsObjectKind::None) return false;
-        if (k == PhysicsObjectKind::Body) return static_cast<const Rigidbody*>(o->getUserPointer()) != ignore;
+        if (k == PhysicsObjectKind::None)
+            return false;
+        if (k == PhysicsObjectKind::Body)
+            return static_cast<const Rigidbody*>(o->getUserPointer()) != ignore;
         auto* c = static_cast<const Collider*>(o->getUserPointer());
-        if (k == PhysicsObjectKind::Trigger && !hitTriggers) return false;
-        if (ignore && c->attachedRigidbody() == ignore) return false;
+        if (k == PhysicsObjectKind::Trigger && !hitTriggers)
+            return false;
+        if (ignore && c->attachedRigidbody() == ignore)
+            return false;
         return true;  // the layer is checked per hit (a body's colliders may differ)
     }
 
@@ -49,20 +55,25 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
             rb = static_cast<Rigidbody*>(o->getUserPointer());
             auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-            if (child < 0 || child >= compound->getNumChildShapes()) child = 0;
-            if (compound->getNumChildShapes() == 0) return m_closestHitFraction;
+            if (child < 0 || child >= compound->getNumChildShapes())
+                child = 0;
+            if (compound->getNumChildShapes() == 0)
+                return m_closestHitFraction;
             c = static_cast<Collider*>(compound->getChildShape(child)->getUserPointer());
         } else {
             c = static_cast<Collider*>(o->getUserPointer());
             rb = c->attachedRigidbody();
         }
-        if (!c) return m_closestHitFraction;
+        if (!c)
+            return m_closestHitFraction;
         int layer = c->placedLayer();
-        if (layer < 0 || layer > 31 || (layerMask & (1u << layer)) == 0) return m_closestHitFraction;
+        if (layer < 0 || layer > 31 || (layerMask & (1u << layer)) == 0)
+            return m_closestHitFraction;
 
         RaycastHit hit;
         hit.point = FromBt(from.lerp(to, r.m_hitFraction));
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n =
+            normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hit.normal = FromBt(n.safeNormalize());
         hit.distance = r.m_hitFraction * length;
         hit.collider_ = c;
@@ -76,7 +87,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
             }
             return m_closestHitFraction;
         }
-        if (count < static_cast<int>(buffer.size())) buffer[static_cast<size_t>(count++)] = hit;
+        if (count < static_cast<int>(buffer.size()))
+            buffer[static_cast<size_t>(count++)] = hit;
         return 1.0f;  // keep going: we want every hit
     }
 };
@@ -84,7 +96,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 bool Prepare(RayCollector& rc, Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,
              QueryTriggerInteraction triggers, const Rigidbody* ignore, bool defaultHitTriggers) {
     float len = direction.magnitude();
-    if (!(len > 1e-12f) || !(maxDistance > 0.0f) || !origin.IsFinite() || !direction.IsFinite()) return false;
+    if (!(len > 1e-12f) || !(maxDistance > 0.0f) || !origin.IsFinite() || !direction.IsFinite())
+        return false;
     Vector3 dir = direction / len;
     rc.length = std::min(maxDistance, kMaxRayLength);
     rc.from = ToBt(origin);
@@ -98,23 +111,28 @@ bool Prepare(RayCollector& rc, Vector3 origin, Vector3 direction, float maxDista
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
-                           QueryTriggerInteraction triggers, const Rigidbody* ignore) {
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                           uint32_t layerMask, QueryTriggerInteraction triggers, const Rigidbody* ignore) {
     RayCollector rc;
-    if (!Prepare(rc, origin, direction, maxDistance, layerMask, triggers, ignore, settings_.queriesHitTriggers))
+    if (!Prepare(rc, origin, direction, maxDistance, layerMask, triggers, ignore,
+                 settings_.queriesHitTriggers))
         return false;
     SyncFromScene();
     impl_->world.rayTest(rc.from, rc.to, rc);
-    if (rc.count == 0) return false;
+    if (rc.count == 0)
+        return false;
     hit = rc.nearest;
     return true;
 }
 
-int PhysicsWorld::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> hits, float maxDistance,
-                                  uint32_t layerMask, QueryTriggerInteraction triggers, const Rigidbody* ignore) {
+int PhysicsWorld::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> hits,
+                                  float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers,
+                                  const Rigidbody* ignore) {
     RayCollector rc;
-    if (hits.empty()) return 0;
-    if (!Prepare(rc, origin, direction, maxDistance, layerMask, triggers, ignore, settings_.queriesHitTriggers))
+    if (hits.empty())
+        return 0;
+    if (!Prepare(rc, origin, direction, maxDistance, layerMask, triggers, ignore,
+                 settings_.queriesHitTriggers))
         return 0;
     rc.nearestOnly = false;
     rc.buffer = hits;

@@ -17,15 +17,25 @@ namespace ps = physics_scene;
 
 namespace {
 
-uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
+uint32_t LayerBit(int layer) {
+    return layer >= 0 && layer < 32 ? (1u << layer) : 0u;
+}
 
-bool SameVector(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-bool SameRotation(Quaternion a, Quaternion b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+bool SameVector(Vector3 a, Vector3 b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+bool SameRotation(Quaternion a, Quaternion b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
 
 // Pose of a body's centre of mass for an object pose.
-btTransform CenterOfMassPose(Vector3 p, Quaternion q, Vector3 com) { return ToBt(p + q * com, q); }
+btTransform CenterOfMassPose(Vector3 p, Quaternion q, Vector3 com) {
+    return ToBt(p + q * com, q);
+}
 
-btMatrix3x3 Basis(Vector3 x, Vector3 y, Vector3 z) { return {x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z}; }
+btMatrix3x3 Basis(Vector3 x, Vector3 y, Vector3 z) {
+    return {x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z};
+}
 
 }  // namespace
 
@@ -35,7 +45,8 @@ Vector3 BodyPointVelocity(const btRigidBody& b, Vector3 p) {
 }
 
 void PhysicsWorldImpl::RemoveBody(Rigidbody* rb) {
-    if (!rb->inWorld_) return;
+    if (!rb->inWorld_)
+        return;
     rb->velocity_ = FromBt(rb->body_->getLinearVelocity());
     rb->angularVelocity_ = FromBt(rb->body_->getAngularVelocity());
     world.removeRigidBody(rb->body_.get());
@@ -47,7 +58,8 @@ void PhysicsWorldImpl::SyncBodies() {
         if (!ps::ActiveInHierarchy(rb)) {
             if (rb->inWorld_) {
                 for (Joint* j : joints) {
-                    if (j->builtBody_ == rb || j->builtConnected_ == rb) RemoveJoint(j);
+                    if (j->builtBody_ == rb || j->builtConnected_ == rb)
+                        RemoveJoint(j);
                 }
                 RemoveBody(rb);
                 rb->shapeDirty_ = true;
@@ -78,7 +90,8 @@ void PhysicsWorldImpl::PlaceStandalone(Collider* c) {
     Vector3 p;
     Quaternion q;
     ps::GetWorldPose(c, p, q);
-    if (SameVector(p, c->placedPosition_) && SameRotation(q, c->placedRotation_)) return;
+    if (SameVector(p, c->placedPosition_) && SameRotation(q, c->placedRotation_))
+        return;
     c->placedPosition_ = p;
     c->placedRotation_ = q;
     c->object_->setWorldTransform(ToBt(p + q * c->shapeOffset_, q * c->shapeRotation_));
@@ -121,7 +134,8 @@ void PhysicsWorldImpl::Attach(Collider* c, Rigidbody* owner, int layer) {
 }
 
 void PhysicsWorldImpl::Detach(Collider* c) {
-    if (!c->live_) return;
+    if (!c->live_)
+        return;
     if (c->object_) {
         world.removeCollisionObject(c->object_.get());
         c->object_.reset();
@@ -130,7 +144,8 @@ void PhysicsWorldImpl::Detach(Collider* c) {
         auto it = std::find(rb->colliders_.begin(), rb->colliders_.end(), c);
         if (it != rb->colliders_.end()) {
             rb->colliders_.erase(it);
-            if (rb->compound_ && c->shape_) rb->compound_->removeChildShape(c->shape_.get());
+            if (rb->compound_ && c->shape_)
+                rb->compound_->removeChildShape(c->shape_.get());
             rb->shapeDirty_ = true;
         }
     }
@@ -148,7 +163,8 @@ void PhysicsWorldImpl::SyncColliders() {
             continue;
         }
         Rigidbody* owner = ps::FindOwnerBody(c);
-        if (owner && !ps::ActiveInHierarchy(owner)) owner = nullptr;
+        if (owner && !ps::ActiveInHierarchy(owner))
+            owner = nullptr;
         int layer = ps::LayerOf(c);
         Vector3 scale = ps::LossyScale(c);
         bool onBody = owner != nullptr;
@@ -163,7 +179,8 @@ void PhysicsWorldImpl::SyncColliders() {
                 c->builtOnBody_ = onBody;
                 c->shapeDirty_ = false;
             }
-            if (!c->shape_) continue;  // nothing to collide with yet (a mesh collider without a mesh)
+            if (!c->shape_)
+                continue;  // nothing to collide with yet (a mesh collider without a mesh)
             Attach(c, owner, layer);
         } else if (c->object_) {
             PlaceStandalone(c);
@@ -198,7 +215,8 @@ void PhysicsWorldImpl::RebuildBody(Rigidbody* rb) {
     btRigidBody* b = rb->body_.get();
     if (rb->inWorld_) {
         for (Joint* j : joints) {
-            if (j->builtBody_ == rb || j->builtConnected_ == rb) RemoveJoint(j);
+            if (j->builtBody_ == rb || j->builtConnected_ == rb)
+                RemoveJoint(j);
         }
         RemoveBody(rb);
     }
@@ -277,12 +295,14 @@ void PhysicsWorldImpl::RebuildBody(Rigidbody* rb) {
         group = LayerBit(layer);
         mask = owner.settings().GetLayerCollisionMask(layer);
     }
-    rb->inertia_ = Vector3(static_cast<float>(std::max(I[0][0], 1e-6)), static_cast<float>(std::max(I[1][1], 1e-6)),
-                           static_cast<float>(std::max(I[2][2], 1e-6)));
+    rb->inertia_ =
+        Vector3(static_cast<float>(std::max(I[0][0], 1e-6)), static_cast<float>(std::max(I[1][1], 1e-6)),
+                static_cast<float>(std::max(I[2][2], 1e-6)));
     compound->recalculateLocalAabb();
 
     // Mass, flags, gravity.
-    int flags = b->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = b->getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (rb->isKinematic_) {
         b->setMassProps(0, btVector3(0, 0, 0));
         b->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -329,7 +349,8 @@ void PhysicsWorldImpl::RebuildBody(Rigidbody* rb) {
 }
 
 void PhysicsWorldImpl::RemoveJoint(Joint* j) {
-    if (!j->live_) return;
+    if (!j->live_)
+        return;
     world.removeConstraint(j->constraint_.get());
     j->constraint_.reset();
     j->live_ = false;
@@ -344,7 +365,8 @@ void PhysicsWorldImpl::BuildJoint(Joint* j) {
     Vector3 anchorA = Vector3::Scale(j->anchor_, ps::LossyScale(a));
 
     Vector3 x = j->axis_.normalized();
-    if (x.sqrMagnitude() < 0.5f) x = Vector3::right();
+    if (x.sqrMagnitude() < 0.5f)
+        x = Vector3::right();
     Vector3 y = j->FrameSecondaryAxis();
     y = (y - x * Vector3::Dot(x, y)).normalized();
     if (y.sqrMagnitude() < 0.5f) {
@@ -370,21 +392,26 @@ void PhysicsWorldImpl::BuildJoint(Joint* j) {
                                           sb.z != 0 ? local.z / sb.z : 0);
         }
         Vector3 anchorB = Vector3::Scale(j->connectedAnchor_, sb);
-        frameB = btTransform(btMatrix3x3(ToBt(qb)).transpose() * worldBasis, ToBt(anchorB - conn->centerOfMass_));
+        frameB =
+            btTransform(btMatrix3x3(ToBt(qb)).transpose() * worldBasis, ToBt(anchorB - conn->centerOfMass_));
         bodyB = conn->body_.get();
     } else {
-        if (j->autoConfigureConnectedAnchor_) j->connectedAnchor_ = worldAnchor;
+        if (j->autoConfigureConnectedAnchor_)
+            j->connectedAnchor_ = worldAnchor;
         frameB = btTransform(worldBasis, ToBt(j->connectedAnchor_));
         bodyB = &btTypedConstraint::getFixedBody();
     }
-    j->constraint_ = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body_, *bodyB, frameA, frameB, RO_XYZ);
-    if (!j->feedback_) j->feedback_ = std::make_unique<btJointFeedback>();
+    j->constraint_ =
+        std::make_unique<btGeneric6DofSpring2Constraint>(*a->body_, *bodyB, frameA, frameB, RO_XYZ);
+    if (!j->feedback_)
+        j->feedback_ = std::make_unique<btJointFeedback>();
     j->constraint_->setJointFeedback(j->feedback_.get());
     j->constraint_->enableFeedback(true);
     j->ApplySettings(*j->constraint_);
     world.addConstraint(j->constraint_.get(), !j->enableCollision_);
     a->body_->activate(true);
-    if (conn) conn->body_->activate(true);
+    if (conn)
+        conn->body_->activate(true);
     j->live_ = true;
     j->dirty_ = false;
     j->builtBody_ = a;
@@ -397,23 +424,26 @@ void PhysicsWorldImpl::SyncJoints() {
     for (Joint* j : joints) {
         Rigidbody* a = ps::BodyOnObject(j);
         Rigidbody* conn = j->connectedBody_;
-        bool want = !j->broken_ && ps::ActiveInHierarchy(j) && a && a->inWorld_ && (!conn || conn->inWorld_) &&
-                    a != conn;
+        bool want = !j->broken_ && ps::ActiveInHierarchy(j) && a && a->inWorld_ &&
+                    (!conn || conn->inWorld_) && a != conn;
         if (!want) {
             RemoveJoint(j);
             continue;
         }
-        if (j->live_ && (j->dirty_ || a != j->builtBody_ || conn != j->builtConnected_ ||
-                         a->generation_ != j->builtGenerationA_ || (conn && conn->generation_ != j->builtGenerationB_))) {
+        if (j->live_ &&
+            (j->dirty_ || a != j->builtBody_ || conn != j->builtConnected_ ||
+             a->generation_ != j->builtGenerationA_ || (conn && conn->generation_ != j->builtGenerationB_))) {
             RemoveJoint(j);
         }
-        if (!j->live_) BuildJoint(j);
+        if (!j->live_)
+            BuildJoint(j);
     }
 }
 
 void PhysicsWorldImpl::BeforeStep(float dt) {
     for (Rigidbody* rb : bodies) {
-        if (!rb->inWorld_) continue;
+        if (!rb->inWorld_)
+            continue;
         btRigidBody* b = rb->body_.get();
         const btTransform current = b->getWorldTransform();
         if (rb->isKinematic_) {
@@ -472,16 +502,20 @@ void PhysicsWorldImpl::BeforeStep(float dt) {
 void PhysicsWorldImpl::AfterStep(float dt) {
     (void)dt;
     for (Rigidbody* rb : bodies) {
-        if (!rb->inWorld_) continue;
+        if (!rb->inWorld_)
+            continue;
         btRigidBody* b = rb->body_.get();
         if (rb->isKinematic_) {
-            if (!rb->hasMoveTarget_ && !rb->hasRotateTarget_) continue;
+            if (!rb->hasMoveTarget_ && !rb->hasRotateTarget_)
+                continue;
             rb->hasMoveTarget_ = rb->hasRotateTarget_ = false;
         } else {
-            if (!b->isActive()) continue;
+            if (!b->isActive())
+                continue;
             btVector3 w = b->getAngularVelocity();
             float wl = w.length();
-            if (wl > rb->maxAngularVelocity_ && wl > 0.0f) b->setAngularVelocity(w * (rb->maxAngularVelocity_ / wl));
+            if (wl > rb->maxAngularVelocity_ && wl > 0.0f)
+                b->setAngularVelocity(w * (rb->maxAngularVelocity_ / wl));
         }
         const btTransform& t = b->getWorldTransform();
         Quaternion q = FromBt(t.getRotation());

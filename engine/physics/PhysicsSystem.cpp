@@ -5,10 +5,13 @@
 
 namespace engine {
 
-void PhysicsSystem::OnFixedStep(float fixedDeltaTime) { PhysicsWorld::Instance().Step(fixedDeltaTime); }
+void PhysicsSystem::OnFixedStep(float fixedDeltaTime) {
+    PhysicsWorld::Instance().Step(fixedDeltaTime);
+}
 
 PhysicsSystem& InstallPhysics(Engine& engine) {
-    if (auto* existing = engine.GetSubsystem<PhysicsSystem>()) return *existing;
+    if (auto* existing = engine.GetSubsystem<PhysicsSystem>())
+        return *existing;
     return engine.AddSubsystem<PhysicsSystem>();
 }
 

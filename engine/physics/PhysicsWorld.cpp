@@ -16,7 +16,9 @@ namespace ps = physics_scene;
 
 namespace {
 
-PhysicsObjectKind KindOf(const btCollisionObject* o) { return static_cast<PhysicsObjectKind>(o->getUserIndex()); }
+PhysicsObjectKind KindOf(const btCollisionObject* o) {
+    return static_cast<PhysicsObjectKind>(o->getUserIndex());
+}
 
 // The body a collision object moves with, or null when it is static.
 Rigidbody* BodyOf(const btCollisionObject* o) {
@@ -36,15 +38,19 @@ Rigidbody* BodyOf(const btCollisionObject* o) {
 // ---------------------------------------------------------------------------------------------
 
 bool PhysicsWorldImpl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0) return false;
-    if ((p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) return false;
+    if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0)
+        return false;
+    if ((p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+        return false;
     auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
     Rigidbody* b0 = BodyOf(o0);
     Rigidbody* b1 = BodyOf(o1);
-    if (b0 && b0 == b1) return false;  // a body never touches itself (its own triggers included)
+    if (b0 && b0 == b1)
+        return false;  // a body never touches itself (its own triggers included)
     bool trigger = KindOf(o0) == PhysicsObjectKind::Trigger || KindOf(o1) == PhysicsObjectKind::Trigger;
-    if (trigger) return b0 || b1;  // a trigger reports only what moves with a body
+    if (trigger)
+        return b0 || b1;  // a trigger reports only what moves with a body
     bool dynamic0 = KindOf(o0) == PhysicsObjectKind::Body && !b0->isKinematic();
     bool dynamic1 = KindOf(o1) == PhysicsObjectKind::Body && !b1->isKinematic();
     return dynamic0 || dynamic1;
@@ -72,7 +78,9 @@ PhysicsWorld& PhysicsWorld::Instance() {
     return *world;
 }
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsWorldImpl>(*this)) { ApplySettings(); }
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsWorldImpl>(*this)) {
+    ApplySettings();
+}
 
 PhysicsWorld::~PhysicsWorld() {
     auto joints = impl_->joints;
@@ -90,14 +98,17 @@ void PhysicsWorld::ResetSettings() {
 
 PhysicsWorld::ListenerToken PhysicsWorld::AddPreStepListener(PreStepListener listener) {
     ListenerToken t = nextToken_++;
-    listeners_.push_back({t, std::move(listener)});
+    // Adding while the listeners run would move the one that is running.
+    (inListeners_ ? addedDuringStep_ : listeners_).push_back({t, std::move(listener)});
     return t;
 }
 
 void PhysicsWorld::RemovePreStepListener(ListenerToken token) {
     for (auto& l : listeners_) {
-        if (l.token == token) l.fn = nullptr;  // removed after the walk; safe during a step
+        if (l.token == token)
+            l.fn = nullptr;  // removed after the walk; safe during a step
     }
+    std::erase_if(addedDuringStep_, [token](const Listener& l) { return l.token == token; });
     if (!inListeners_) {
         std::erase_if(listeners_, [](const Listener& l) { return !l.fn; });
     }
@@ -108,17 +119,21 @@ void PhysicsWorld::ApplySettings() {
     w.setGravity(ToBt(settings_.gravity));
     // Re-filter everything: layer rows may have changed.
     for (Rigidbody* rb : impl_->bodies) {
-        if (!rb->inWorld_) continue;
-        if (rb->useGravity_ && !rb->isKinematic_) rb->body_->setGravity(ToBt(settings_.gravity));
+        if (!rb->inWorld_)
+            continue;
+        if (rb->useGravity_ && !rb->isKinematic_)
+            rb->body_->setGravity(ToBt(settings_.gravity));
         rb->shapeDirty_ = true;
     }
     for (Collider* c : impl_->colliders) {
-        if (c->object_) c->layer_ = -1;  // forces a re-add on the next sync
+        if (c->object_)
+            c->layer_ = -1;  // forces a re-add on the next sync
     }
 }
 
 void PhysicsWorld::Register(Rigidbody* body) {
-    if (body->worldIndex_ >= 0) return;
+    if (body->worldIndex_ >= 0)
+        return;
     body->worldIndex_ = static_cast<int>(impl_->bodies.size());
     impl_->bodies.push_back(body);
     // Colliders on the object or below move into this body at the next sync (owners are looked
@@ -126,16 +141,20 @@ void PhysicsWorld::Register(Rigidbody* body) {
 }
 
 void PhysicsWorld::Unregister(Rigidbody* body) {
-    if (body->worldIndex_ < 0) return;
+    if (body->worldIndex_ < 0)
+        return;
     auto& v = impl_->bodies;
     for (Joint* j : impl_->joints) {
-        if (j->builtBody_ == body || j->builtConnected_ == body) impl_->RemoveJoint(j);
-        if (j->connectedBody_ == body) j->connectedBody_ = nullptr;
+        if (j->builtBody_ == body || j->builtConnected_ == body)
+            impl_->RemoveJoint(j);
+        if (j->connectedBody_ == body)
+            j->connectedBody_ = nullptr;
     }
     auto children = body->colliders_;
     for (Collider* c : children) impl_->Detach(c);
     for (Collider* c : impl_->colliders) {
-        if (c->owner_ == body) impl_->Detach(c);  // triggers riding on the body
+        if (c->owner_ == body)
+            impl_->Detach(c);  // triggers riding on the body
     }
     impl_->RemoveBody(body);
     size_t i = static_cast<size_t>(body->worldIndex_);
@@ -146,13 +165,15 @@ void PhysicsWorld::Unregister(Rigidbody* body) {
 }
 
 void PhysicsWorld::Register(Collider* collider) {
-    if (collider->worldIndex_ >= 0) return;
+    if (collider->worldIndex_ >= 0)
+        return;
     collider->worldIndex_ = static_cast<int>(impl_->colliders.size());
     impl_->colliders.push_back(collider);
 }
 
 void PhysicsWorld::Unregister(Collider* collider) {
-    if (collider->worldIndex_ < 0) return;
+    if (collider->worldIndex_ < 0)
+        return;
     impl_->Detach(collider);
     impl_->ForgetCollider(collider);
     auto& v = impl_->colliders;
@@ -164,16 +185,19 @@ void PhysicsWorld::Unregister(Collider* collider) {
 }
 
 void PhysicsWorld::Register(Joint* joint) {
-    if (joint->worldIndex_ >= 0) return;
+    if (joint->worldIndex_ >= 0)
+        return;
     joint->worldIndex_ = static_cast<int>(impl_->joints.size());
     impl_->joints.push_back(joint);
 }
 
 void PhysicsWorld::Unregister(Joint* joint) {
-    if (joint->worldIndex_ < 0) return;
+    if (joint->worldIndex_ < 0)
+        return;
     impl_->RemoveJoint(joint);
     std::erase(impl_->brokenJoints, joint);
-    if (impl_->deliveringJoint == joint) impl_->deliveringJoint = nullptr;
+    if (impl_->deliveringJoint == joint)
+        impl_->deliveringJoint = nullptr;
     auto& v = impl_->joints;
     size_t i = static_cast<size_t>(joint->worldIndex_);
     v[i] = v.back();
@@ -187,21 +211,28 @@ void PhysicsWorld::SyncFromScene() {
     impl_->SyncColliders();
     // Bodies whose colliders changed are rebuilt after every collider found its place.
     for (Rigidbody* rb : impl_->bodies) {
-        if (rb->shapeDirty_ && ps::ActiveInHierarchy(rb)) impl_->RebuildBody(rb);
+        if (rb->shapeDirty_ && ps::ActiveInHierarchy(rb))
+            impl_->RebuildBody(rb);
     }
     impl_->SyncJoints();
 }
 
 void PhysicsWorld::Step(float dt) {
-    if (!(dt > 0.0f)) return;
+    if (!(dt > 0.0f))
+        return;
     impl_->lastDt = dt;
     // 1. Wheel colliders and other listeners see the world as the last step left it.
     inListeners_ = true;
     for (size_t i = 0; i < listeners_.size(); ++i) {
-        if (listeners_[i].fn) listeners_[i].fn(dt);
+        if (listeners_[i].fn)
+            listeners_[i].fn(dt);
     }
     inListeners_ = false;
     std::erase_if(listeners_, [](const Listener& l) { return !l.fn; });
+    if (!addedDuringStep_.empty()) {
+        for (auto& l : addedDuringStep_) listeners_.push_back(std::move(l));
+        addedDuringStep_.clear();
+    }
 
     // 2. Scene → world, forces.
     SyncFromScene();

@@ -85,6 +85,7 @@ private:
         PreStepListener fn;
     };
     std::vector<Listener> listeners_;
+    std::vector<Listener> addedDuringStep_;  // joined after the walk
     ListenerToken nextToken_ = 1;
     bool inListeners_ = false;
 };

@@ -25,8 +25,8 @@ struct ContactPair {
     bool trigger = false;
     uint32_t firstContact = 0;  // into the contact buffers
     uint32_t contactCount = 0;
-    Vector3 impulseOnA;     // N·s
-    Vector3 relVelOfBToA;   // m/s, velocity of b relative to a before the step
+    Vector3 impulseOnA;    // N·s
+    Vector3 relVelOfBToA;  // m/s, velocity of b relative to a before the step
 };
 
 // One raw manifold point, before grouping into pairs.

@@ -11,20 +11,30 @@ namespace engine {
 namespace ps = physics_scene;
 
 namespace {
-bool Live(const std::unique_ptr<btRigidBody>& b, bool inWorld) { return b && inWorld; }
+bool Live(const std::unique_ptr<btRigidBody>& b, bool inWorld) {
+    return b && inWorld;
+}
 }  // namespace
 
 Rigidbody::Rigidbody() = default;
 
-Rigidbody::~Rigidbody() { PhysicsWorld::Instance().Unregister(this); }
+Rigidbody::~Rigidbody() {
+    PhysicsWorld::Instance().Unregister(this);
+}
 
-void Rigidbody::Awake() { PhysicsWorld::Instance().Register(this); }
+void Rigidbody::Awake() {
+    PhysicsWorld::Instance().Register(this);
+}
 
-void Rigidbody::OnDestroy() { PhysicsWorld::Instance().Unregister(this); }
+void Rigidbody::OnDestroy() {
+    PhysicsWorld::Instance().Unregister(this);
+}
 
 void Rigidbody::SetMass(float kg) {
-    if (!(kg > 0.0f)) kg = 1e-7f;  // a body needs some mass; zero would make it static in Bullet
-    if (kg == mass_) return;
+    if (!(kg > 0.0f))
+        kg = 1e-7f;  // a body needs some mass; zero would make it static in Bullet
+    if (kg == mass_)
+        return;
     // Inertia scales with mass for the same shapes.
     float ratio = kg / mass_;
     mass_ = kg;
@@ -35,11 +45,19 @@ void Rigidbody::SetMass(float kg) {
     }
 }
 
-void Rigidbody::SetDrag(float d) { drag_ = std::fmax(0.0f, d); }
-void Rigidbody::SetAngularDrag(float d) { angularDrag_ = std::fmax(0.0f, d); }
-void Rigidbody::SetMaxAngularVelocity(float w) { maxAngularVelocity_ = std::fmax(0.0f, w); }
+void Rigidbody::SetDrag(float d) {
+    drag_ = std::fmax(0.0f, d);
+}
+void Rigidbody::SetAngularDrag(float d) {
+    angularDrag_ = std::fmax(0.0f, d);
+}
+void Rigidbody::SetMaxAngularVelocity(float w) {
+    maxAngularVelocity_ = std::fmax(0.0f, w);
+}
 
-Vector3 Rigidbody::centerOfMass() const { return centerOfMass_; }
+Vector3 Rigidbody::centerOfMass() const {
+    return centerOfMass_;
+}
 
 void Rigidbody::SetCenterOfMass(Vector3 local) {
     autoCenterOfMass_ = false;
@@ -53,11 +71,14 @@ void Rigidbody::ResetCenterOfMass() {
 }
 
 Vector3 Rigidbody::worldCenterOfMass() const {
-    if (Live(body_, inWorld_) && !shapeDirty_) return FromBt(body_->getCenterOfMassPosition());
+    if (Live(body_, inWorld_) && !shapeDirty_)
+        return FromBt(body_->getCenterOfMassPosition());
     return position() + rotation() * centerOfMass_;
 }
 
-Vector3 Rigidbody::inertiaTensor() const { return inertia_; }
+Vector3 Rigidbody::inertiaTensor() const {
+    return inertia_;
+}
 
 Vector3 Rigidbody::velocity() const {
     return Live(body_, inWorld_) ? FromBt(body_->getLinearVelocity()) : velocity_;
@@ -67,7 +88,8 @@ void Rigidbody::SetVelocity(Vector3 v) {
     velocity_ = v;
     if (body_) {
         body_->setLinearVelocity(ToBt(v));
-        if (v.sqrMagnitude() > 0.0f && inWorld_) body_->activate(true);
+        if (v.sqrMagnitude() > 0.0f && inWorld_)
+            body_->activate(true);
     }
 }
 
@@ -77,16 +99,19 @@ Vector3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
     float m = w.magnitude();
-    if (m > maxAngularVelocity_ && m > 0.0f) w *= maxAngularVelocity_ / m;
+    if (m > maxAngularVelocity_ && m > 0.0f)
+        w *= maxAngularVelocity_ / m;
     angularVelocity_ = w;
     if (body_) {
         body_->setAngularVelocity(ToBt(w));
-        if (w.sqrMagnitude() > 0.0f && inWorld_) body_->activate(true);
+        if (w.sqrMagnitude() > 0.0f && inWorld_)
+            body_->activate(true);
     }
 }
 
 void Rigidbody::SetIsKinematic(bool k) {
-    if (k == isKinematic_) return;
+    if (k == isKinematic_)
+        return;
     isKinematic_ = k;
     if (k) {
         velocity_ = angularVelocity_ = Vector3::zero();
@@ -100,7 +125,8 @@ void Rigidbody::SetIsKinematic(bool k) {
 }
 
 void Rigidbody::SetUseGravity(bool g) {
-    if (g == useGravity_) return;
+    if (g == useGravity_)
+        return;
     useGravity_ = g;
     if (Live(body_, inWorld_) && !isKinematic_) {
         if (g) {
@@ -126,7 +152,8 @@ Vector3 Rigidbody::position() const {
 }
 
 Quaternion Rigidbody::rotation() const {
-    if (Live(body_, inWorld_)) return FromBt(body_->getWorldTransform().getRotation());
+    if (Live(body_, inWorld_))
+        return FromBt(body_->getWorldTransform().getRotation());
     Vector3 p;
     Quaternion q;
     ps::GetWorldPose(this, p, q);
@@ -169,7 +196,8 @@ void Rigidbody::MoveRotation(Quaternion target) {
 }
 
 void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
-    if (isKinematic_ || !f.IsFinite()) return;
+    if (isKinematic_ || !f.IsFinite())
+        return;
     switch (mode) {
         case ForceMode::Force:
             force_ += f;
@@ -186,10 +214,13 @@ void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
     }
 }
 
-void Rigidbody::AddRelativeForce(Vector3 f, ForceMode mode) { AddForce(rotation() * f, mode); }
+void Rigidbody::AddRelativeForce(Vector3 f, ForceMode mode) {
+    AddForce(rotation() * f, mode);
+}
 
 void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
-    if (isKinematic_ || !t.IsFinite()) return;
+    if (isKinematic_ || !t.IsFinite())
+        return;
     // The mass-independent modes scale by the inertia about the torque's axis.
     auto scaleByInertia = [this](Vector3 v) {
         Quaternion q = rotation();
@@ -212,10 +243,13 @@ void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
     }
 }
 
-void Rigidbody::AddRelativeTorque(Vector3 t, ForceMode mode) { AddTorque(rotation() * t, mode); }
+void Rigidbody::AddRelativeTorque(Vector3 t, ForceMode mode) {
+    AddTorque(rotation() * t, mode);
+}
 
 void Rigidbody::AddForceAtPosition(Vector3 f, Vector3 worldPoint, ForceMode mode) {
-    if (isKinematic_ || !f.IsFinite() || !worldPoint.IsFinite()) return;
+    if (isKinematic_ || !f.IsFinite() || !worldPoint.IsFinite())
+        return;
     Vector3 r = worldPoint - worldCenterOfMass();
     Vector3 t = Vector3::Cross(r, f);
     switch (mode) {
@@ -247,18 +281,21 @@ Vector3 Rigidbody::GetRelativePointVelocity(Vector3 localPoint) const {
 }
 
 void Rigidbody::Sleep() {
-    if (!Live(body_, inWorld_) || isKinematic_) return;
+    if (!Live(body_, inWorld_) || isKinematic_)
+        return;
     body_->setLinearVelocity(btVector3(0, 0, 0));
     body_->setAngularVelocity(btVector3(0, 0, 0));
     body_->setActivationState(ISLAND_SLEEPING);
 }
 
 void Rigidbody::WakeUp() {
-    if (Live(body_, inWorld_)) body_->activate(true);
+    if (Live(body_, inWorld_))
+        body_->activate(true);
 }
 
 bool Rigidbody::IsSleeping() const {
-    if (!Live(body_, inWorld_) || isKinematic_) return false;
+    if (!Live(body_, inWorld_) || isKinematic_)
+        return false;
     return body_->getActivationState() == ISLAND_SLEEPING;
 }
 

@@ -99,8 +99,8 @@ private:
     bool isKinematic_ = false;
     bool useGravity_ = true;
     bool autoCenterOfMass_ = true;
-    Vector3 centerOfMass_;      // local, current (automatic or set)
-    Vector3 inertia_{1, 1, 1};  // diagonal, kg·m²
+    Vector3 centerOfMass_;                // local, current (automatic or set)
+    Vector3 inertia_{1, 1, 1};            // diagonal, kg·m²
     Vector3 velocity_, angularVelocity_;  // while not in the world
 
     // Accumulated for the next step.
@@ -123,7 +123,6 @@ public:
     int worldIndex_ = -1;  // registered with the world when >= 0
 
 private:
-
     std::vector<Collider*> colliders_;  // solid colliders in the compound, child order
     std::unique_ptr<btCompoundShape> compound_;
     std::unique_ptr<btRigidBody> body_;

@@ -10,27 +10,34 @@
 namespace engine {
 
 Transform* RaycastHit::transform() const {
-    if (rigidbody_) return rigidbody_->transform();
+    if (rigidbody_)
+        return rigidbody_->transform();
     return collider_ ? collider_->transform() : nullptr;
 }
 
 GameObject* Collision::gameObject() const {
-    if (rigidbody_) return rigidbody_->gameObject();
     return collider_ ? collider_->gameObject() : nullptr;
 }
 
 Transform* Collision::transform() const {
-    GameObject* go = gameObject();
-    return go ? go->transform() : nullptr;
+    if (rigidbody_)
+        return rigidbody_->transform();
+    return collider_ ? collider_->transform() : nullptr;
 }
 
 namespace physics_scene {
 
-GameObject* ObjectOf(const Component* c) { return c->gameObject(); }
+GameObject* ObjectOf(const Component* c) {
+    return c->gameObject();
+}
 
-bool ActiveInHierarchy(const Component* c) { return c->gameObject() && c->gameObject()->activeInHierarchy(); }
+bool ActiveInHierarchy(const Component* c) {
+    return c->gameObject() && c->gameObject()->activeInHierarchy();
+}
 
-int LayerOf(const Component* c) { return c->gameObject()->layer(); }
+int LayerOf(const Component* c) {
+    return c->gameObject()->layer();
+}
 
 void GetWorldPose(const Component* c, Vector3& position, Quaternion& rotation) {
     Transform* t = c->gameObject()->transform();
@@ -38,7 +45,9 @@ void GetWorldPose(const Component* c, Vector3& position, Quaternion& rotation) {
     rotation = t->rotation();
 }
 
-Vector3 LossyScale(const Component* c) { return c->gameObject()->transform()->lossyScale(); }
+Vector3 LossyScale(const Component* c) {
+    return c->gameObject()->transform()->lossyScale();
+}
 
 void SetWorldPose(Component* c, Vector3 position, Quaternion rotation) {
     c->gameObject()->transform()->SetPositionAndRotation(position, rotation);
@@ -47,7 +56,8 @@ void SetWorldPose(Component* c, Vector3 position, Quaternion rotation) {
 Rigidbody* FindOwnerBody(const Collider* c) {
     for (const GameObject* g = c->gameObject(); g; g = g->ParentObject()) {
         if (Rigidbody* rb = g->GetComponent<Rigidbody>()) {
-            if (rb->worldIndex_ >= 0) return rb;
+            if (rb->worldIndex_ >= 0)
+                return rb;
         }
     }
     return nullptr;
@@ -63,11 +73,13 @@ namespace {
 // while we walk it.
 template <class F>
 void ForEach(GameObject* go, F&& f) {
-    if (!go) return;
+    if (!go)
+        return;
     const auto& list = go->components();
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i].get();
-        if (c) f(*c);
+        if (c)
+            f(*c);
     }
 }
 }  // namespace
@@ -90,7 +102,9 @@ void SendTriggerExit(GameObject* go, Collider& other) {
 void SendJointBreak(GameObject* go, float breakForce) {
     ForEach(go, [&](Component& c) { c.OnJointBreak(breakForce); });
 }
-void DestroyLater(Component* c) { Destroy(c); }
+void DestroyLater(Component* c) {
+    Destroy(c);
+}
 
 }  // namespace physics_scene
 }  // namespace engine

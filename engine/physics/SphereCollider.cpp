@@ -9,7 +9,9 @@
 namespace engine {
 
 namespace {
-float MaxAbs(Vector3 s) { return std::fmax(std::fabs(s.x), std::fmax(std::fabs(s.y), std::fabs(s.z))); }
+float MaxAbs(Vector3 s) {
+    return std::fmax(std::fabs(s.x), std::fmax(std::fabs(s.y), std::fabs(s.z)));
+}
 }  // namespace
 
 void SphereCollider::SetCenter(Vector3 c) {

@@ -10,7 +10,8 @@
 namespace engine {
 
 void TerrainCollider::SetHeights(int resolution, std::span<const float> heights, Vector3 size) {
-    if (resolution < 2 || heights.size() < static_cast<size_t>(resolution) * static_cast<size_t>(resolution)) {
+    if (resolution < 2 ||
+        heights.size() < static_cast<size_t>(resolution) * static_cast<size_t>(resolution)) {
         resolution_ = 0;
         heights_.clear();
     } else {
@@ -22,7 +23,8 @@ void TerrainCollider::SetHeights(int resolution, std::span<const float> heights,
 }
 
 float TerrainCollider::SampleHeight(float x, float z) const {
-    if (resolution_ < 2) return 0.0f;
+    if (resolution_ < 2)
+        return 0.0f;
     float cells = static_cast<float>(resolution_ - 1);
     float fx = Mathf::Clamp(size_.x != 0 ? x / size_.x : 0.0f, 0.0f, 1.0f) * cells;
     float fz = Mathf::Clamp(size_.z != 0 ? z / size_.z : 0.0f, 0.0f, 1.0f) * cells;
@@ -40,7 +42,8 @@ std::unique_ptr<btCollisionShape> TerrainCollider::BuildShape(Vector3 scale, boo
     rotation = Quaternion::identity();
     offset = Vector3::zero();
     // A height field only makes sense as static ground.
-    if (onBody || resolution_ < 2) return nullptr;
+    if (onBody || resolution_ < 2)
+        return nullptr;
     bulletHeights_.resize(heights_.size());
     float lo = 1e30f, hi = -1e30f;
     for (size_t i = 0; i < heights_.size(); ++i) {
@@ -48,9 +51,10 @@ std::unique_ptr<btCollisionShape> TerrainCollider::BuildShape(Vector3 scale, boo
         lo = std::min(lo, bulletHeights_[i]);
         hi = std::max(hi, bulletHeights_[i]);
     }
-    if (hi - lo < 1e-4f) hi = lo + 1e-4f;
-    auto shape = std::make_unique<btHeightfieldTerrainShape>(resolution_, resolution_, bulletHeights_.data(), 1.0f, lo,
-                                                             hi, 1, PHY_FLOAT, false);
+    if (hi - lo < 1e-4f)
+        hi = lo + 1e-4f;
+    auto shape = std::make_unique<btHeightfieldTerrainShape>(resolution_, resolution_, bulletHeights_.data(),
+                                                             1.0f, lo, hi, 1, PHY_FLOAT, false);
     float cells = static_cast<float>(resolution_ - 1);
     shape->setLocalScaling(btVector3(size_.x * scale.x / cells, 1.0f, size_.z * scale.z / cells));
     // Bullet centres the field on its origin; ours starts at the object's corner.

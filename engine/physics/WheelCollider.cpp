@@ -17,10 +17,18 @@ WheelCollider::~WheelCollider() {
         WheelGroup::Leave(this);
 }
 
-void WheelCollider::SetRadius(float r) { radius_ = std::max(r, 1e-3f); }
-void WheelCollider::SetMass(float kg) { mass_ = std::max(kg, 1e-3f); }
-void WheelCollider::SetSuspensionDistance(float d) { suspensionDistance_ = std::max(d, 0.0f); }
-void WheelCollider::SetWheelDampingRate(float r) { wheelDampingRate_ = std::max(r, 0.0f); }
+void WheelCollider::SetRadius(float r) {
+    radius_ = std::max(r, 1e-3f);
+}
+void WheelCollider::SetMass(float kg) {
+    mass_ = std::max(kg, 1e-3f);
+}
+void WheelCollider::SetSuspensionDistance(float d) {
+    suspensionDistance_ = std::max(d, 0.0f);
+}
+void WheelCollider::SetWheelDampingRate(float r) {
+    wheelDampingRate_ = std::max(r, 0.0f);
+}
 
 // Inputs from game code are taken only when they are numbers, so one bad value cannot poison the
 // wheel's state and then the body's.
@@ -43,7 +51,9 @@ void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelo
     substepsAbove_ = std::clamp(stepsAbove, 1, 1000);
 }
 
-float WheelCollider::rpm() const { return omega_ * 60.0f / (2.0f * Mathf::PI); }
+float WheelCollider::rpm() const {
+    return omega_ * 60.0f / (2.0f * Mathf::PI);
+}
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     if (!grounded_ || !isActiveAndEnabled()) {
@@ -59,10 +69,13 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     Quaternion q = t->rotation();
     float extension = extension_ < 0.0f ? suspensionDistance_ : extension_;
     position = t->TransformPoint(center_) - (q * Vector3::up()) * extension;
-    rotation = q * Quaternion::AngleAxis(steerAngle_, Vector3::up()) * Quaternion::AngleAxis(spinAngle_, Vector3::right());
+    rotation = q * Quaternion::AngleAxis(steerAngle_, Vector3::up()) *
+               Quaternion::AngleAxis(spinAngle_, Vector3::right());
 }
 
-Rigidbody* WheelCollider::attachedRigidbody() const { return GetComponentInParent<Rigidbody>(); }
+Rigidbody* WheelCollider::attachedRigidbody() const {
+    return GetComponentInParent<Rigidbody>();
+}
 
 void WheelCollider::OnEnable() {
     if (!group_)

@@ -69,7 +69,7 @@ public:
     int substepsAbove() const { return substepsAbove_; }
 
     // State of the last fixed step.
-    float rpm() const;                                 ///< signed, positive rolling forward
+    float rpm() const;                                ///< signed, positive rolling forward
     float angularVelocity() const { return omega_; }  ///< rad/s
     bool isGrounded() const { return grounded_; }
     // Mass of the body this wheel carries, kg (its share of the body's weight).
@@ -107,9 +107,9 @@ private:
     float steerAngle_ = 0.0f;
 
     // State.
-    float omega_ = 0.0f;          // rad/s
-    float spinAngle_ = 0.0f;      // degrees, 0…360
-    float extension_ = -1.0f;     // m from the top of the travel; < 0 until the first step
+    float omega_ = 0.0f;       // rad/s
+    float spinAngle_ = 0.0f;   // degrees, 0…360
+    float extension_ = -1.0f;  // m from the top of the travel; < 0 until the first step
     float sprungMass_ = 0.0f;
     bool grounded_ = false;
     WheelHit hit_;

@@ -31,7 +31,9 @@ Registry& registry() {
 
 WheelGroup::WheelGroup(Rigidbody* body) : body_(body), bodyKey_(body) {}
 
-size_t WheelGroup::groupCount() { return registry().groups.size(); }
+size_t WheelGroup::groupCount() {
+    return registry().groups.size();
+}
 
 void WheelGroup::Join(WheelCollider* wheel) {
     Registry& reg = registry();
@@ -71,8 +73,7 @@ void WheelGroup::Leave(WheelCollider* wheel) {
 }
 
 void WheelGroup::StepAll(float dt) {
-    for (auto& g : registry().groups)
-        g->Step(dt);
+    for (auto& g : registry().groups) g->Step(dt);
 }
 
 void WheelGroup::Step(float dt) {
@@ -99,7 +100,8 @@ void WheelGroup::Step(float dt) {
     if (dynamic) {
         Vector3 inertia = rb->inertiaTensor();
         body.inverseMass = 1.0f / rb->mass();
-        body.inverseInertia = {inertia.x > 0 ? 1.0f / inertia.x : 0.0f, inertia.y > 0 ? 1.0f / inertia.y : 0.0f,
+        body.inverseInertia = {inertia.x > 0 ? 1.0f / inertia.x : 0.0f,
+                               inertia.y > 0 ? 1.0f / inertia.y : 0.0f,
                                inertia.z > 0 ? 1.0f / inertia.z : 0.0f};
     }
     const Vector3 gravity = rb && rb->useGravity() ? world.settings().gravity : Vector3::zero();
@@ -112,12 +114,12 @@ void WheelGroup::Step(float dt) {
         size_t m = std::min(n, size_t(16));
         Quaternion inv = Quaternion::Inverse(body.rotation);
         for (size_t i = 0; i < m; ++i) {
-            Vector3 local = inv * (wheels_[i]->transform()->TransformPoint(wheels_[i]->center_) - body.centerOfMass);
+            Vector3 local =
+                inv * (wheels_[i]->transform()->TransformPoint(wheels_[i]->center_) - body.centerOfMass);
             positions[i] = {local.x, local.z};
         }
         tyre::SprungMasses(std::span(positions, m), rb->mass(), std::span(masses, m));
-        for (size_t i = 0; i < n; ++i)
-            sprung_[i] = i < m ? masses[i] : rb->mass() / float(n);
+        for (size_t i = 0; i < n; ++i) sprung_[i] = i < m ? masses[i] : rb->mass() / float(n);
     }
 
     // 3. Suspension: cast, spring and damper, normal load.
@@ -161,12 +163,13 @@ void WheelGroup::Step(float dt) {
         const Vector3 relative = body.PointVelocity(hit.point) - groundVelocity;
         const float compressionSpeed = -Vector3::Dot(relative, up);
         const float gravityAlong = -Vector3::Dot(gravity, up);
-        const float load = tyre::SuspensionForce(w.suspensionSpring_, d, compression, compressionSpeed, sprung_[i],
-                                                 gravityAlong, dt);
+        const float load = tyre::SuspensionForce(w.suspensionSpring_, d, compression, compressionSpeed,
+                                                 sprung_[i], gravityAlong, dt);
 
         // Contact frame: the steered rolling direction laid into the ground plane.
         const Vector3 n = hit.normal;
-        Vector3 heading = wheelRotation * (Quaternion::AngleAxis(w.steerAngle_, Vector3::up()) * Vector3::forward());
+        Vector3 heading =
+            wheelRotation * (Quaternion::AngleAxis(w.steerAngle_, Vector3::up()) * Vector3::forward());
         Vector3 f = Vector3::ProjectOnPlane(heading, n);
         if (f.sqrMagnitude() < 1e-6f) {
             Vector3 side = Vector3::ProjectOnPlane(wheelRotation * Vector3::right(), n);
