@@ -1,0 +1,34 @@
+#pragma once
+#include <chrono>
+
+namespace engine {
+
+// Raw clock state behind the Time facade.
+struct TimeState {
+    using Clock = std::chrono::steady_clock;
+    double time = 0.0;          // scaled game time, s
+    double fixedTime = 0.0;     // game time of the latest fixed step, s
+    double unscaledTime = 0.0;  // sum of unscaled frame times, s
+    double accumulator = 0.0;   // scaled time not yet consumed by fixed steps, s
+    float deltaTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;
+    float fixedDeltaTime = 0.02f;
+    float timeScale = 1.0f;
+    float maximumDeltaTime = 0.333f;
+    float forcedFrameTime = 0.0f;
+    int frameCount = 0;
+    bool inFixedTimeStep = false;
+    Clock::time_point start = Clock::now();
+    Clock::time_point lastFrame = start;
+};
+
+// Advances time for the frame loop: one BeginFrame per frame, then NextFixedStep until it says no.
+class FrameClock {
+public:
+    static TimeState& state();  // the current engine's
+    static void BeginFrame();
+    // True while another fixed step is due; consumes it from the accumulator.
+    static bool NextFixedStep();
+};
+
+}  // namespace engine
