@@ -96,7 +96,8 @@ void PhysicsWorldImpl::PlaceStandalone(Collider* c) {
     c->placedRotation_ = q;
     c->object_->setWorldTransform(ToBt(p + q * c->shapeOffset_, q * c->shapeRotation_));
     c->object_->setInterpolationWorldTransform(c->object_->getWorldTransform());
-    world.updateSingleAabb(c->object_.get());
+    if (c->object_->getBroadphaseHandle())
+        world.updateSingleAabb(c->object_.get());
 }
 
 void PhysicsWorldImpl::Attach(Collider* c, Rigidbody* owner, int layer) {

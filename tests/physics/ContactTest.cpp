@@ -161,6 +161,7 @@ TEST_F(ContactTest, TriggerReportsEnterAndExitOnceToBothSidesAndNeverPushes) {
 }
 
 TEST_F(ContactTest, WarmSceneReportsContactsWithoutAllocating) {
+    const long atStart = gAllocations.load();
     Ground(0.0f);
     for (int i = 0; i < 10; ++i) {
         Rigidbody* b = Box({static_cast<float>(i) * 1.5f - 7.0f, 0.5f + static_cast<float>(i % 3), 0});
@@ -176,6 +177,7 @@ TEST_F(ContactTest, WarmSceneReportsContactsWithoutAllocating) {
     };
     for (int i = 0; i < 150; ++i) moveStep(i);  // warm: buffers grown, pairs seen
     long before = gAllocations.load();
+    ASSERT_GT(before, atStart);  // the counter does see this binary's allocations
     for (int i = 150; i < 200; ++i) moveStep(i);
     EXPECT_EQ(gAllocations.load() - before, 0);
 }

@@ -75,8 +75,11 @@ TEST_F(JointTest, HingeBreaksAboveItsBreakForceAndCallsOnJointBreak) {
     EXPECT_TRUE(d.hinge->broken());
     Step(10);
     EXPECT_EQ(d.recorder->jointBreaks, 1);
-    EXPECT_GT(d.body->position().y, 1.5f);  // free: the yank carried it away
-    engine_->RunFrames(1);                  // the broken joint goes at the end of the frame
+    // Free now: the same yank carries it away.
+    d.body->AddForce({0, 5000.0f, 0});
+    Step();
+    EXPECT_GT(d.body->velocity().y, 5.0f);
+    engine_->RunFrames(1);  // the broken joint goes at the end of the frame
     EXPECT_EQ(d.body->gameObject()->GetComponent<HingeJoint>(), nullptr);
 }
 

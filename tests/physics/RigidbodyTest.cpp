@@ -22,7 +22,7 @@ TEST_F(RigidbodyTest, ShapesComeToRestOnTheGroundAtTheirHeight) {
              g->transform()->SetLocalScale({2, 2, 2});
              g->AddComponent<BoxCollider>();
          }},
-        {"box with offset centre", 1.0f,
+        {"box with its centre 0.5 above the origin", 0.0f,
          [](GameObject* g) {
              g->AddComponent<BoxCollider>()->SetCenter({0, 0.5f, 0});
          }},
