@@ -5,6 +5,7 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsSystem.h"
 
 int main(int argc, char** argv) {
     engine::CommandLine& cli = engine::CommandLine::Instance();
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     engine::Engine engine(engine::EngineOptions::FromCommandLine(cli));
     // Backends: platform, input, physics, render and audio subsystems are added here
     // (engine.AddSubsystem<...>()), the null ones when engine.headless().
+    engine::InstallPhysics(engine);
 
     // Scenes: the game registers its build list here and the first scene loads before the loop.
 
