@@ -1,4 +1,6 @@
 // Ray casts against the world.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -114,6 +116,9 @@ bool Prepare(RayCollector& rc, Vector3 origin, Vector3 direction, float maxDista
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
                            uint32_t layerMask, QueryTriggerInteraction triggers, const Rigidbody* ignore) {
     RayCollector rc;
+    // Bullet's default ray test against convex shapes loses decimetres on large boxes (a ground
+    // slab); the GJK cast stays exact, which wheel suspension casts depend on.
+    rc.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     if (!Prepare(rc, origin, direction, maxDistance, layerMask, triggers, ignore,
                  settings_.queriesHitTriggers))
         return false;
@@ -129,6 +134,9 @@ int PhysicsWorld::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<R
                                   float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers,
                                   const Rigidbody* ignore) {
     RayCollector rc;
+    // Bullet's default ray test against convex shapes loses decimetres on large boxes (a ground
+    // slab); the GJK cast stays exact, which wheel suspension casts depend on.
+    rc.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     if (hits.empty())
         return 0;
     if (!Prepare(rc, origin, direction, maxDistance, layerMask, triggers, ignore,
