@@ -171,6 +171,14 @@ bool Assets::ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out
                              fmt::format("invalid JSON at line {}, column {}: {}", line, col,
                                          p == std::string::npos ? what : what.substr(p + 2))});
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        // Out-of-range numbers and the like: valid syntax the parser still refuses.
+        std::string what = e.what();
+        auto p = what.find("] ");
+        errors.Add(
+            DataError{file.string(), "",
+                      fmt::format("invalid JSON: {}", p == std::string::npos ? what : what.substr(p + 2))});
+        return false;
     }
     return true;
 }
