@@ -78,14 +78,8 @@ void Uniform(GLuint p, const char* n, const Matrix4x4& m) {
 void Uniform(GLuint p, const char* n, Vector3 v) {
     glUniform3f(glGetUniformLocation(p, n), v.x, v.y, v.z);
 }
-void Uniform(GLuint p, const char* n, Color c) {
-    glUniform4f(glGetUniformLocation(p, n), c.r, c.g, c.b, c.a);
-}
 void Uniform(GLuint p, const char* n, int v) {
     glUniform1i(glGetUniformLocation(p, n), v);
-}
-void Uniform(GLuint p, const char* n, float v) {
-    glUniform1f(glGetUniformLocation(p, n), v);
 }
 
 }  // namespace
@@ -254,6 +248,9 @@ void GlBackend::Impl::DrawShadows(const RenderFrame& f, const ViewData& v) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
     glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     // Both faces: open meshes (ground planes, glass) must cast too; the offset hides acne.
     glDisable(GL_CULL_FACE);

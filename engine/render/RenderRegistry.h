@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Renderer;
+class Camera;
+class Light;
+class ParticleSystem;
+
+// What is live in the scenes right now, kept by the components themselves as they are enabled and
+// disabled, so a frame never has to walk the scene graph to find what to draw.
+class RenderRegistry {
+public:
+    static std::vector<Renderer*>& renderers();
+    static std::vector<Camera*>& cameras();
+    static std::vector<Light*>& lights();
+    static std::vector<ParticleSystem*>& particleSystems();
+
+    template <class T>
+    static void Add(std::vector<T*>& list, T* item, int& slot) {
+        if (slot >= 0)
+            return;
+        slot = static_cast<int>(list.size());
+        list.push_back(item);
+    }
+    template <class T>
+    static void Remove(std::vector<T*>& list, int& slot) {
+        if (slot < 0)
+            return;
+        const auto i = static_cast<std::size_t>(slot);
+        list[i] = list.back();
+        list[i]->registrySlot = slot;
+        list.pop_back();
+        slot = -1;
+    }
+
+    // Number of the frame being culled or drawn right now, and of the last one finished.
+    static std::uint64_t currentFrame();
+    static std::uint64_t lastCompletedFrame();
+    static void BeginFrame();
+    static void EndFrame();
+};
+
+}  // namespace engine

@@ -1,0 +1,405 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/QualitySettings.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/Shader.h"
+#include "engine/render/TrailRenderer.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+
+namespace {
+RenderSystem* gInstance = nullptr;
+
+// One live renderer as seen this frame.
+struct Entry {
+    Renderer* renderer;
+    Bounds bounds;
+    std::uint32_t firstItem;
+    std::uint32_t itemCount;
+    int layerBit;
+    TrailRenderer* trail;
+};
+
+void BuildParticles(const ParticleSystem& ps, const Vector3& right, const Vector3& up, ViewData& v) {
+    if (ps.particles().empty())
+        return;
+    EffectBatch b;
+    b.first = static_cast<std::uint32_t>(v.effects.size());
+    b.softDisc = true;
+    for (const Particle& q : ps.particles()) {
+        const float h = q.size * 0.5f;
+        Color c = q.color;
+        // Fade out over the last third of the life.
+        c.a *= Mathf::Clamp01(q.remaining / q.lifetime * 3);
+        const Vector3 r = right * h, u = up * h;
+        const EffectVertex bl{q.position - r - u, {0, 0}, c}, tl{q.position - r + u, {0, 1}, c},
+            tr{q.position + r + u, {1, 1}, c}, br{q.position + r - u, {1, 0}, c};
+        v.effects.insert(v.effects.end(), {bl, tl, tr, bl, tr, br});
+    }
+    b.count = static_cast<std::uint32_t>(v.effects.size()) - b.first;
+    v.effectBatches.push_back(b);
+}
+
+void BuildTrail(const TrailRenderer& t, float now, ViewData& v) {
+    const auto& pts = t.points();
+    if (pts.size() < 2)
+        return;
+    EffectBatch b;
+    b.first = static_cast<std::uint32_t>(v.effects.size());
+    b.softDisc = false;
+    const std::size_t n = pts.size();
+    auto side = [&](std::size_t i) {
+        const Vector3 a = pts[i > 0 ? i - 1 : 0].position, c = pts[i + 1 < n ? i + 1 : n - 1].position;
+        const Vector3 tangent = c - a;
+        const Vector3 across =
+            t.alignment == TrailAlignment::Ground ? Vector3::up() : v.position - pts[i].position;
+        return Vector3::Cross(tangent, across).normalized();
+    };
+    auto colorAt = [&](std::size_t i) {
+        // Oldest points are at the front; k = 0 at the newest point, 1 where a point expires.
+        const float k = t.time > 0 ? Mathf::Clamp01((now - pts[i].birth) / t.time) : 1.0f;
+        Color c = Color::Lerp(t.startColor, t.endColor, k);
+        c.a *= 1 - k;
+        return c;
+    };
+    auto widthAt = [&](std::size_t i) {
+        const float k = t.time > 0 ? Mathf::Clamp01((now - pts[i].birth) / t.time) : 1.0f;
+        return Mathf::Lerp(t.startWidth, t.endWidth, k) * 0.5f;
+    };
+    Vector3 s0 = side(0) * widthAt(0);
+    Color c0 = colorAt(0);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const Vector3 s1 = side(i + 1) * widthAt(i + 1);
+        const Color c1 = colorAt(i + 1);
+        const Vector3 p0 = pts[i].position, p1 = pts[i + 1].position;
+        const EffectVertex a{p0 - s0, {0, 0}, c0}, bq{p0 + s0, {0, 1}, c0}, c{p1 + s1, {1, 1}, c1},
+            d{p1 - s1, {1, 0}, c1};
+        v.effects.insert(v.effects.end(), {a, bq, c, a, c, d});
+        s0 = s1;
+        c0 = c1;
+    }
+    b.count = static_cast<std::uint32_t>(v.effects.size()) - b.first;
+    v.effectBatches.push_back(b);
+}
+
+Bounds ParticleBounds(const ParticleSystem& ps) {
+    const auto& p = ps.particles();
+    Bounds b(p.front().position, Vector3::zero());
+    float maxSize = 0;
+    for (const Particle& q : p) {
+        b.Encapsulate(q.position);
+        maxSize = std::max(maxSize, q.size);
+    }
+    b.Expand(maxSize);
+    return b;
+}
+}  // namespace
+
+Color RenderSystem::ambientLight{0.35f, 0.37f, 0.42f, 1};
+
+struct RenderSystem::Scratch {
+    std::vector<Entry> entries;
+    std::vector<Camera*> cameras;
+    std::vector<Light*> lights;
+};
+
+RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
+    : backend_(backend ? std::move(backend) : std::make_unique<NullBackend>()),
+      scratch_(std::make_unique<Scratch>()) {
+    gInstance = this;
+}
+
+RenderSystem::~RenderSystem() {
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+RenderSystem* RenderSystem::instance() {
+    return gInstance;
+}
+
+DrawList2D& RenderSystem::WorldList(const Matrix4x4& model) {
+    if (worldUsed_ == worldLists_.size())
+        worldLists_.emplace_back();
+    DrawList2D& l = worldLists_[worldUsed_++];
+    l.Clear();
+    l.model = model;
+    return l;
+}
+
+bool RenderSystem::RequestScreenshot(const std::string& path, int atFrame) {
+    if (std::string(backend_->name()) == "null")
+        return false;
+    shotPath_ = path;
+    shotFrame_ = atFrame;
+    shotDone_ = false;
+    shotOk_ = false;
+    return true;
+}
+
+void RenderSystem::Gather() {
+    Scratch& s = *scratch_;
+    RenderFrame& f = frame_;
+    f.items.clear();
+    f.lights.clear();
+    f.worldLists.clear();
+    // Keep the per-view vectors' storage from frame to frame.
+    for (ViewData& v : f.views) {
+        v.opaque.clear();
+        v.transparent.clear();
+        v.effects.clear();
+        v.effectBatches.clear();
+        v.shadowCasters.clear();
+    }
+    stats_ = RenderStats();
+    f.screenWidth = Screen::width();
+    f.screenHeight = Screen::height();
+    f.ambient = ambientLight;
+    f.msaaSamples = QualitySettings::antiAliasing();
+    f.shadowResolution = QualitySettings::shadowResolution();
+    const float now = Time::time();
+
+    // Renderers: one entry each, their sub-mesh draws appended to the frame's item list.
+    s.entries.clear();
+    for (Renderer* r : RenderRegistry::renderers()) {
+        Entry e{r,
+                Bounds(),
+                static_cast<std::uint32_t>(f.items.size()),
+                0,
+                1 << (r->gameObject()->layer() & 31),
+                nullptr};
+        if (auto* t = dynamic_cast<TrailRenderer*>(r)) {
+            t->Sample(now);
+            stats_.trailPoints += t->positionCount();
+            e.trail = t;
+            e.bounds = t->bounds();
+            s.entries.push_back(e);
+            continue;
+        }
+        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        const Mesh* mesh = mr ? mr->drawnMesh() : nullptr;
+        if (!mesh)
+            continue;
+        e.bounds = r->bounds();
+        const auto mats = r->sharedMaterials();
+        const Matrix4x4& model = r->transform()->localToWorldMatrix();
+        const MaterialPropertyBlock& block = r->propertyBlock();
+        const bool emissive = block.HasColor(Shader::EmissionColorId());
+        const Color emission = block.GetColor(Shader::EmissionColorId());
+        for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
+            DrawItem it;
+            it.mesh = mesh;
+            it.subMesh = sm;
+            it.material =
+                mats.empty()
+                    ? nullptr
+                    : mats[std::min<std::size_t>(static_cast<std::size_t>(sm), mats.size() - 1)].get();
+            it.model = model;
+            it.overrideEmission = emissive;
+            it.emission = emission;
+            it.castShadows = r->castShadows;
+            it.receiveShadows = r->receiveShadows;
+            f.items.push_back(it);
+        }
+        e.itemCount = static_cast<std::uint32_t>(f.items.size()) - e.firstItem;
+        s.entries.push_back(e);
+    }
+    stats_.renderers = static_cast<int>(s.entries.size());
+
+    // Cameras in depth order (stable for equal depths).
+    s.cameras.assign(RenderRegistry::cameras().begin(), RenderRegistry::cameras().end());
+    std::stable_sort(s.cameras.begin(), s.cameras.end(), [](Camera* a, Camera* b) {
+        if (a->depth() != b->depth())
+            return a->depth() < b->depth();
+        return a->GetInstanceID() < b->GetInstanceID();
+    });
+    const Camera* mainCam = Camera::main();
+    const Vector3 lightRef =
+        mainCam ? mainCam->transform()->position()
+                : (s.cameras.empty() ? Vector3::zero() : s.cameras.front()->transform()->position());
+
+    // Lights: the shadow light first, other directional lights next, then the nearest local lights.
+    s.lights.assign(RenderRegistry::lights().begin(), RenderRegistry::lights().end());
+    auto rank = [&](const Light* l) {
+        if (l->type == LightType::Directional)
+            return l->shadows != LightShadows::None ? -2.0f : -1.0f;
+        return (l->transform()->position() - lightRef).sqrMagnitude();
+    };
+    std::stable_sort(s.lights.begin(), s.lights.end(), [&](Light* a, Light* b) { return rank(a) < rank(b); });
+    const Light* shadowLight = nullptr;
+    for (Light* l : s.lights) {
+        if (f.lights.size() >= 8)
+            break;
+        if (l->intensity <= 0)
+            continue;
+        LightData d;
+        d.kind = static_cast<LightKind>(static_cast<int>(l->type));
+        d.position = l->transform()->position();
+        d.direction = l->transform()->forward();
+        d.color = l->color * l->intensity;
+        d.range = l->range;
+        d.spotAngle = l->spotAngle;
+        d.shadows = f.lights.empty() && l->type == LightType::Directional &&
+                    l->shadows != LightShadows::None && f.shadowResolution > 0;
+        if (d.shadows)
+            shadowLight = l;
+        f.lights.push_back(d);
+    }
+
+    // Views.
+    if (f.views.size() < s.cameras.size())
+        f.views.resize(s.cameras.size());
+    f.views.resize(s.cameras.size());
+    for (std::size_t ci = 0; ci < s.cameras.size(); ++ci) {
+        const Camera* cam = s.cameras[ci];
+        ViewData& v = f.views[ci];
+        const Transform* ct = cam->transform();
+        v.view = cam->worldToCameraMatrix();
+        v.projection = cam->projectionMatrix();
+        v.position = ct->position();
+        v.forward = ct->forward();
+        v.pixelRect = cam->pixelRect();
+        v.clearColor = cam->clearFlags() == CameraClearFlags::SolidColor;
+        v.clearDepth = cam->clearFlags() != CameraClearFlags::Nothing;
+        v.background = cam->backgroundColor();
+        v.farClip = cam->effectiveFarClip();
+        const Frustum fr = Frustum::FromMatrix(v.projection * v.view);
+        const int mask = cam->cullingMask();
+
+        for (const Entry& e : s.entries) {
+            if (!(mask & e.layerBit) || !fr.Intersects(e.bounds))
+                continue;
+            e.renderer->MarkVisible(RenderRegistry::currentFrame());
+            if (e.trail) {
+                BuildTrail(*e.trail, now, v);
+                continue;
+            }
+            for (std::uint32_t k = 0; k < e.itemCount; ++k) {
+                const std::uint32_t idx = e.firstItem + k;
+                DrawItem& it = f.items[idx];
+                if (it.material && it.material->isTransparent()) {
+                    it.sortDistance = (e.bounds.center - v.position).sqrMagnitude();
+                    v.transparent.push_back(idx);
+                } else {
+                    v.opaque.push_back(idx);
+                }
+            }
+            stats_.drawItems += static_cast<int>(e.itemCount);
+        }
+        std::sort(v.transparent.begin(), v.transparent.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return f.items[a].sortDistance > f.items[b].sortDistance;
+        });
+
+        const Vector3 right = ct->right(), up = ct->up();
+        for (ParticleSystem* ps : RenderRegistry::particleSystems()) {
+            if (ps->particles().empty() || !(mask & (1 << (ps->gameObject()->layer() & 31))))
+                continue;
+            if (!fr.Intersects(ParticleBounds(*ps)))
+                continue;
+            stats_.particles += ps->particleCount();
+            BuildParticles(*ps, right, up, v);
+        }
+
+        // Shadow map around the part of this view within the shadow distance.
+        v.shadows = shadowLight != nullptr;
+        if (v.shadows) {
+            const float dist = std::min(QualitySettings::shadowDistance(), v.farClip);
+            const float hy = dist * std::tan(cam->fieldOfView() * 0.5f * Mathf::Deg2Rad),
+                        hx = hy * cam->aspect();
+            const float radius = std::sqrt(dist * dist * 0.25f + hx * hx + hy * hy);
+            const Vector3 centre = v.position + v.forward * (dist * 0.5f);
+            const Vector3 dir = shadowLight->transform()->forward().normalized();
+            const Quaternion rot =
+                Quaternion::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up());
+            // Pull the eye back so casters outside the view (a tall wall behind the camera) still cast.
+            const float back = radius + 60.0f;
+            const Matrix4x4 lightView = Matrix4x4::View(centre - dir * back, rot);
+            const Matrix4x4 lightProj =
+                Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.1f, back + radius);
+            v.lightViewProjection = lightProj * lightView;
+            const Frustum lf = Frustum::FromMatrix(v.lightViewProjection);
+            for (const Entry& e : s.entries) {
+                if (e.trail || !e.renderer->castShadows || !(mask & e.layerBit) || !lf.Intersects(e.bounds))
+                    continue;
+                for (std::uint32_t k = 0; k < e.itemCount; ++k) {
+                    const DrawItem& it = f.items[e.firstItem + k];
+                    if (it.material && it.material->isTransparent())
+                        continue;
+                    v.shadowCasters.push_back(e.firstItem + k);
+                }
+            }
+            stats_.shadowCasters += static_cast<int>(v.shadowCasters.size());
+        } else {
+            v.lightViewProjection = Matrix4x4::identity();
+        }
+    }
+    for (std::size_t i = 0; i < worldUsed_; ++i) f.worldLists.push_back(&worldLists_[i]);
+    f.overlay = &overlay_;
+}
+
+void RenderSystem::Render() {
+    RenderRegistry::BeginFrame();
+    Gather();
+    backend_->Render(frame_);
+    RenderRegistry::EndFrame();
+    int visible = 0;
+    for (const Entry& e : scratch_->entries)
+        if (e.renderer->isVisible())
+            ++visible;
+    stats_.visible = visible;
+    if (!shotPath_.empty() && (shotFrame_ <= 0 || Time::frameCount() >= shotFrame_))
+        TakeScreenshot();
+    if (std::string(backend_->name()) != "null")
+        Application::SwapBuffers();
+    lastOverlay_.Swap(overlay_);
+    overlay_.Clear();
+    for (std::size_t i = 0; i < worldUsed_; ++i) worldLists_[i].Clear();
+    worldUsed_ = 0;
+}
+
+void RenderSystem::TakeScreenshot() {
+    std::vector<std::uint8_t> px;
+    int w = 0, h = 0;
+    shotOk_ = backend_->ReadPixels(px, w, h) && WritePng(shotPath_, px.data(), w, h);
+    if (shotOk_)
+        Log::Info("Screenshot written to {0}", shotPath_);
+    else
+        Log::Error("Screenshot could not be written to {0}", shotPath_);
+    shotDone_ = true;
+    shotPath_.clear();
+}
+
+bool WritePng(const std::string& path, const std::uint8_t* rgba, int width, int height) {
+    if (!rgba || width <= 0 || height <= 0)
+        return false;
+    // PNG rows run top-down; ours run bottom-up. Flip by starting at the last row with a negative stride.
+    const int stride = width * 4;
+    const std::uint8_t* last = rgba + static_cast<std::size_t>(height - 1) * stride;
+    return stbi_write_png(path.c_str(), width, height, 4, last, -stride) != 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "engine/core/Subsystem.h"
+#include "engine/math/Color.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/render/RenderFrame.h"
+
+namespace engine {
+
+// Per-frame numbers, for tests and the benchmark.
+struct RenderStats {
+    int renderers = 0;  ///< live renderers considered
+    int visible = 0;    ///< renderers inside at least one camera's view
+    int drawItems = 0;  ///< sub-mesh draws over all views
+    int shadowCasters = 0;
+    int particles = 0;
+    int trailPoints = 0;
+};
+
+// Draws the scenes once per frame (after the frame's updates): every enabled camera in depth order,
+// then the 2D overlay. Culling, light selection and the particle and trail geometry are done here on
+// the CPU for any backend; the backend only draws. The 2D overlay and world-space lists are recorded
+// by the interface during the frame and drawn here in submission order; the overlay of the last frame
+// stays readable (lastOverlay) after drawing.
+class RenderSystem : public Subsystem {
+public:
+    explicit RenderSystem(std::unique_ptr<RenderBackend> backend);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // The installed render system, or null (code that only draws 2D can check).
+    static RenderSystem* instance();
+
+    // Runs last in the render phase, so interface code in earlier OnRender handlers has submitted.
+    int Order() const override { return 100; }
+    void OnRender() override { Render(); }
+    void Render();
+
+    RenderBackend& backend() { return *backend_; }
+    DrawList2D& overlay() { return overlay_; }
+    const DrawList2D& lastOverlay() const { return lastOverlay_; }
+    // A 2D list placed in the scene: pixel (x, y) of the list lands at model * (x, y, 0). Good for
+    // labels and world-space canvases; valid until the end of this frame's render.
+    DrawList2D& WorldList(const Matrix4x4& model);
+
+    // Writes the next rendered frame to a PNG file. With atFrame > 0, waits for that frame number
+    // (Time::frameCount()). Returns false when the backend cannot read pixels (null backend).
+    bool RequestScreenshot(const std::string& path, int atFrame = 0);
+    bool screenshotPending() const { return !shotPath_.empty(); }
+    // Set once a requested screenshot was written (or failed).
+    bool screenshotTaken() const { return shotDone_; }
+    bool screenshotOk() const { return shotOk_; }
+
+    static Color ambientLight;
+
+    const RenderStats& stats() const { return stats_; }
+    const RenderFrame& lastFrame() const { return frame_; }
+
+private:
+    void Gather();
+    void TakeScreenshot();
+    std::unique_ptr<RenderBackend> backend_;
+    RenderFrame frame_;
+    RenderStats stats_;
+    DrawList2D overlay_;
+    DrawList2D lastOverlay_;
+    std::deque<DrawList2D> worldLists_;
+    std::size_t worldUsed_ = 0;
+    std::string shotPath_;
+    int shotFrame_ = 0;
+    bool shotDone_ = false;
+    bool shotOk_ = false;
+    struct Scratch;
+    std::unique_ptr<Scratch> scratch_;
+};
+
+// Writes RGBA8 pixels (bottom row first) as a PNG. False on an I/O failure.
+bool WritePng(const std::string& path, const std::uint8_t* rgba, int width, int height);
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#include "engine/render/Renderer.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/RenderRegistry.h"
+
+namespace engine {
+
+Renderer::~Renderer() {
+    RenderRegistry::Remove(RenderRegistry::renderers(), registrySlot);
+}
+
+void Renderer::SetMaterial(MaterialPtr m) {
+    if (materials_.empty())
+        materials_.push_back(std::move(m));
+    else
+        materials_[0] = std::move(m);
+}
+
+Bounds Renderer::bounds() const {
+    Bounds local;
+    const Vector3 origin = transform()->position();
+    if (!LocalBounds(local))
+        return Bounds(origin, Vector3::zero());
+    // The eight corners of the local box, through the full transform.
+    const Matrix4x4& m = transform()->localToWorldMatrix();
+    const Vector3 c = m.MultiplyPoint3x4(local.center);
+    const Vector3 e = local.extents();
+    Vector3 ext;
+    for (int row = 0; row < 3; ++row)
+        ext[row] = std::fabs(m(row, 0)) * e.x + std::fabs(m(row, 1)) * e.y + std::fabs(m(row, 2)) * e.z;
+    return Bounds(c, ext * 2.0f);
+}
+
+bool Renderer::isVisible() const {
+    return isLive() && visibleFrame_ != 0 && visibleFrame_ == RenderRegistry::lastCompletedFrame();
+}
+
+void Renderer::OnEnable() {
+    RenderRegistry::Add<Renderer>(RenderRegistry::renderers(), this, registrySlot);
+}
+void Renderer::OnDisable() {
+    RenderRegistry::Remove(RenderRegistry::renderers(), registrySlot);
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/math/Bounds.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialPropertyBlock.h"
+
+namespace engine {
+
+// Base of everything drawn in the scene. Materials are shared assets: the list is read and assigned as
+// a whole, and colour changes for one renderer go through its property block. isVisible() says
+// whether the renderer was inside some camera's view in the last rendered frame; the culling runs on
+// the CPU, so headless runs with the null backend answer the same way.
+class Renderer : public Behaviour {
+public:
+    ~Renderer() override;
+
+    std::vector<MaterialPtr> materials() const { return materials_; }
+    void SetMaterials(std::vector<MaterialPtr> materials) { materials_ = std::move(materials); }
+    std::vector<MaterialPtr> sharedMaterials() const { return materials_; }
+    void SetSharedMaterials(std::vector<MaterialPtr> materials) { materials_ = std::move(materials); }
+    // The first material (null when the list is empty); setting it replaces the first slot.
+    MaterialPtr material() const { return materials_.empty() ? nullptr : materials_.front(); }
+    void SetMaterial(MaterialPtr m);
+    MaterialPtr sharedMaterial() const { return material(); }
+    void SetSharedMaterial(MaterialPtr m) { SetMaterial(std::move(m)); }
+
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { block_ = block; }
+    void GetPropertyBlock(MaterialPropertyBlock& out) const { out = block_; }
+    bool HasPropertyBlock() const { return !block_.isEmpty(); }
+    const MaterialPropertyBlock& propertyBlock() const { return block_; }
+
+    // World-space box around what is drawn.
+    virtual Bounds bounds() const;
+    // In some camera's view in the last rendered frame (false before the first one, and while
+    // disabled or inactive).
+    bool isVisible() const;
+
+    bool castShadows = true;
+    bool receiveShadows = true;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Render bookkeeping.
+    void MarkVisible(std::uint64_t frame) { visibleFrame_ = frame; }
+    int registrySlot = -1;
+
+protected:
+    Renderer() = default;
+    // Box of the drawn geometry in the renderer's own space; empty (zero size at origin) by default.
+    virtual bool LocalBounds(Bounds& out) const {
+        (void)out;
+        return false;
+    }
+
+private:
+    std::vector<MaterialPtr> materials_;
+    MaterialPropertyBlock block_;
+    std::uint64_t visibleFrame_ = 0;
+};
+
+}  // namespace engine
