@@ -1,0 +1,66 @@
+#include "src/foundation/B.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/Assets.h"
+#include "engine/core/LogCapture.h"
+#include "src/foundation/LayerSettings.h"
+
+namespace curbside {
+namespace {
+
+class BTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
+        engine::Assets::Clear();
+    }
+    void TearDown() override {
+        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
+        engine::Assets::Clear();
+    }
+};
+
+TEST_F(BTest, LoadsTheShippedSettingsOnceAndSharesThem) {
+    engine::LogCapture log;
+    Settings* settings = B::Settings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(B::Settings(), settings);
+    ASSERT_NE(B::GameSettings(), nullptr);
+    ASSERT_NE(B::ResourcesSettings(), nullptr);
+    EXPECT_EQ(B::GameSettings(), settings->GameSettings.get());
+    EXPECT_EQ(B::GameSettings()->EnumMeasurementSystem, MeasurementSystem::KM);
+    EXPECT_TRUE(B::ResourcesSettings()->DefaultGroundDetection);
+    EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(BTest, ReloadsOnceTheStoreLetTheAssetGo) {
+    ASSERT_NE(B::Settings(), nullptr);
+    engine::Assets::Clear();
+    Settings* reloaded = B::Settings();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_NE(reloaded->GameSettings, nullptr);
+}
+
+TEST_F(BTest, BuildWithoutSettingsAnswersNull) {
+    const auto empty = std::filesystem::temp_directory_path() / "curbside-no-settings";
+    std::filesystem::create_directories(empty);
+    engine::Assets::SetContentRoot(empty);
+    engine::Assets::Clear();
+    engine::LogCapture log;
+    EXPECT_EQ(B::Settings(), nullptr);
+    EXPECT_EQ(B::GameSettings(), nullptr);
+    EXPECT_EQ(B::ResourcesSettings(), nullptr);
+}
+
+// The designer-only layer masks ship as an asset of their own.
+TEST_F(BTest, LayerSettingsAssetLoads) {
+    engine::LogCapture log;
+    EXPECT_NE(engine::Assets::Load<LayerSettings>("LayerSettings"), nullptr);
+    EXPECT_TRUE(log.errors().empty());
+}
+
+}  // namespace
+}  // namespace curbside
