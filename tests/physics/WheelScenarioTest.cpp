@@ -162,29 +162,39 @@ TEST_F(WheelScenarioTest, BrakedCarHoldsOnAFifteenPercentSlope) {
     for (auto* w : wheels) EXPECT_EQ(w->rpm(), 0.0f);
 }
 
-// Brakes balanced to the load on each axle while stopping at about 0.95 g: the tyres must pass
-// that and no more than their peak friction allows.
+// Braking as hard as the tyres allow: a plain anti-lock loop on the reported slip keeps each wheel
+// near its grip peak, so the stop shows how much of the peak friction the wheels pass.
 TEST_F(WheelScenarioTest, BrakesFromHundredKphWithinWhatThePeakFrictionAllows) {
-    MakeGround();
-    MakeCar({0, kRideHeight, 0});
-    Run(0.5f);
-    body->SetVelocity({0, 0, 100.0f / 3.6f});
-    Run(1.0f);  // the wheels pick up the road speed
-    const float v0 = body->velocity().magnitude();
-    const float start = body->position().z;
-    const float ideal = v0 * v0 / (2.0f * 1.0f * kG);
-    // Load transfer at 0.95 g with the centre of mass 0.5 m above the road and a 2.6 m wheelbase.
-    const float shift = kMass * 0.95f * kG * kRideHeight / (2 * kHalfBase) / 2;
-    const float front = (kMass * kG / 4 + shift) * 0.95f * kRadius;
-    const float rear = (kMass * kG / 4 - shift) * 0.95f * kRadius;
-    SetBrakes(front, rear);
-    for (int i = 0; i < 1000 && body->velocity().magnitude() > 0.05f; ++i) Run(kDt);
-    const float distance = body->position().z - start;
-    EXPECT_GE(distance, 0.9f * ideal);
-    EXPECT_LE(distance, 1.25f * ideal);
-    EXPECT_LT(body->velocity().magnitude(), 0.05f);
-    EXPECT_GT(Upright(), 0.98f);
-    EXPECT_LT(std::fabs(body->position().x), 0.5f);  // straight
+    for (int substeps : {20, 100}) {
+        SCOPED_TRACE(substeps);
+        MakeGround();
+        MakeCar({0, kRideHeight, 0}, Quaternion::identity(), substeps);
+        Run(0.5f);
+        body->SetVelocity({0, 0, 100.0f / 3.6f});
+        Run(1.0f);  // the wheels pick up the road speed
+        const float v0 = body->velocity().magnitude();
+        const float start = body->position().z;
+        const float ideal = v0 * v0 / (2.0f * 1.0f * kG);
+        const float peakSlip = RoadForward().extremumSlip;
+        float torque[4] = {3000, 3000, 3000, 3000};
+        for (int i = 0; i < 1000 && body->velocity().magnitude() > 0.05f; ++i) {
+            for (int k = 0; k < 4; ++k) {
+                WheelHit hit;
+                wheels[k]->GetGroundHit(hit);
+                torque[k] = hit.forwardSlip < -peakSlip ? torque[k] * 0.7f
+                                                        : std::min(torque[k] * 1.1f + 50.0f, 3000.0f);
+                wheels[k]->SetBrakeTorque(torque[k]);
+            }
+            Run(kDt);
+        }
+        const float distance = body->position().z - start;
+        EXPECT_GE(distance, 0.9f * ideal);
+        EXPECT_LE(distance, 1.25f * ideal);
+        EXPECT_LT(body->velocity().magnitude(), 0.05f);
+        EXPECT_GT(Upright(), 0.98f);
+        EXPECT_LT(std::fabs(body->position().x), 0.5f);  // straight
+        Clear();
+    }
 }
 
 // Brakes far beyond the grip: the wheels lock, show rpm 0 and the car slides on the sliding
