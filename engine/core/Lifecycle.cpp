@@ -241,10 +241,11 @@ void Lifecycle::MarkForDestroy(Object* o, double delaySeconds) {
 
 void Lifecycle::ProcessDestroyQueue() {
     if (!delayed_.empty()) {
+        // Same slack as timed routine waits: summed float frame times rarely hit a deadline exactly.
         double now = Time::timeAsDouble();
         for (Delayed& d : delayed_) {
             Object* o = d.object.get();
-            if (o && d.time <= now + 1e-9 && !o->markedForDestroy_) {
+            if (o && d.time <= now + 1e-5 && !o->markedForDestroy_) {
                 o->markedForDestroy_ = true;
                 destroyQueue_.emplace_back(o);
                 d.object = nullptr;

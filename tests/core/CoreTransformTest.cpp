@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/LogCapture.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+class Transforms : public ::testing::Test {
+protected:
+    Transforms() {
+        parent = GameObject::Create("P")->transform();
+        child = GameObject::Create("C", parent)->transform();
+        parent->SetPosition({10, 0, 0});
+        parent->SetRotation(Quaternion::Euler(0, 90, 0));  // +z now points along +x
+        parent->SetLocalScale({2, 2, 2});
+        child->SetLocalPosition({0, 0, 1});
+    }
+    Engine engine_;
+    Transform* parent;
+    Transform* child;
+};
+
+TEST_F(Transforms, WorldFollowsTheParentChain) {
+    ExpectNear(child->position(), {12, 0, 0});  // one local metre forward, scaled by 2
+    ExpectNear(child->forward(), {1, 0, 0});
+    ExpectNear(parent->right(), {0, 0, -1});
+    ExpectNear(child->lossyScale(), {2, 2, 2});
+    ExpectNear(parent->TransformPoint({0, 0, 1}), {12, 0, 0});
+    ExpectNear(parent->InverseTransformPoint({12, 0, 0}), {0, 0, 1});
+    ExpectNear(parent->TransformDirection({0, 0, 1}), {1, 0, 0});
+    ExpectNear(parent->InverseTransformDirection({1, 0, 0}), {0, 0, 1});
+    ExpectNear(parent->TransformVector({0, 0, 1}), {2, 0, 0});
+    ExpectNear(parent->InverseTransformVector({2, 0, 0}), {0, 0, 1});
+    ExpectNear(child->localToWorldMatrix().MultiplyPoint3x4({0, 0, 0}), child->position());
+    // Moving the parent moves the cached child.
+    parent->SetPosition({0, 5, 0});
+    ExpectNear(child->position(), {2, 5, 0});
+}
+
+TEST_F(Transforms, SettingWorldValuesUnderAParent) {
+    child->SetPosition({10, 0, 4});
+    ExpectNear(child->localPosition(), {-2, 0, 0});
+    child->SetRotation(Quaternion::identity());
+    EXPECT_TRUE(child->localRotation() == Quaternion::Euler(0, -90, 0));
+    ExpectNear(child->eulerAngles(), {0, 0, 0});
+    ExpectNear(child->localEulerAngles(), {0, 270, 0});
+}
+
+TEST_F(Transforms, SetParentKeepsWorldPoseOrLocalValues) {
+    Transform* other = GameObject::Create("O")->transform();
+    other->SetPosition({0, 0, 0});
+    Vector3 world = child->position();
+    child->SetParent(other);
+    ExpectNear(child->position(), world);
+    ExpectNear(child->lossyScale(), {2, 2, 2});
+    ExpectNear(child->forward(), {1, 0, 0});
+    child->SetParent(parent, false);
+    ExpectNear(child->localPosition(), world);  // local kept, world moves
+    EXPECT_EQ(parent->childCount(), 1);
+    EXPECT_EQ(other->childCount(), 0);
+    EXPECT_EQ(parent->GetChild(0), child);
+    EXPECT_EQ(child->root(), parent);
+}
+
+TEST_F(Transforms, CyclesAreRefused) {
+    LogCapture log;
+    parent->SetParent(child);
+    EXPECT_EQ(parent->parent(), nullptr);
+    parent->SetParent(parent);
+    EXPECT_EQ(parent->parent(), nullptr);
+    EXPECT_EQ(log.errors().size(), 2u);
+}
+
+TEST_F(Transforms, MovesAndRotations) {
+    Transform* t = GameObject::Create("T")->transform();
+    t->SetRotation(Quaternion::Euler(0, 90, 0));
+    t->Translate({0, 0, 1});  // along its own forward
+    ExpectNear(t->position(), {1, 0, 0});
+    t->Translate({0, 0, 1}, Space::World);
+    ExpectNear(t->position(), {1, 0, 1});
+    t->Rotate({0, 90, 0});
+    ExpectNear(t->forward(), {0, 0, -1});
+    t->SetPosition({0, 0, 0});
+    t->LookAt({0, 0, 5});
+    ExpectNear(t->forward(), {0, 0, 1});
+    t->SetPosition({1, 0, 0});
+    t->RotateAround({0, 0, 0}, {0, 1, 0}, 90);
+    ExpectNear(t->position(), {0, 0, -1});
+}
+
+TEST_F(Transforms, SiblingOrderAndFind) {
+    Transform* c2 = GameObject::Create("C2", parent)->transform();
+    Transform* c3 = GameObject::Create("C3", parent)->transform();
+    EXPECT_EQ(c3->GetSiblingIndex(), 2);
+    c3->SetAsFirstSibling();
+    EXPECT_EQ(parent->GetChild(0), c3);
+    EXPECT_EQ(parent->Find("C2"), c2);
+    EXPECT_EQ(parent->Find("Missing"), nullptr);
+    EXPECT_TRUE(c2->IsChildOf(parent));
+    EXPECT_FALSE(parent->IsChildOf(c2));
+    parent->DetachChildren();
+    EXPECT_EQ(parent->childCount(), 0);
+    EXPECT_EQ(c2->parent(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
