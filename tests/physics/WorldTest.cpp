@@ -1,0 +1,85 @@
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "tests/physics/PhysicsTestSupport.h"
+
+namespace engine::testing {
+namespace {
+
+using WorldTest = PhysicsTest;
+
+// Pushes its body every fixed step, the way game code drives a car.
+class Thruster : public Behaviour {
+public:
+    void FixedUpdate() override { GetComponent<Rigidbody>()->AddForce({0, 0, 10}, ForceMode::Acceleration); }
+};
+
+TEST_F(WorldTest, InstalledPhysicsStepsWithTheFrameLoop) {
+    engine_ = std::make_unique<Engine>(EngineOptions{.headless = true, .forcedFrameTime = 0.02f});
+    InstallPhysics(*engine_);
+    InstallPhysics(*engine_);  // a second call does not add a second step
+    Rigidbody* rb = Box({0, 10, 0});
+    rb->SetUseGravity(false);
+    rb->gameObject()->AddComponent<Thruster>();
+    uint64_t before = world().stepCount();
+    engine_->RunFrames(50);
+    uint64_t steps = world().stepCount() - before;
+    ASSERT_GE(steps, 49u);
+    ASSERT_LE(steps, 51u);
+    // v = a t after `steps` fixed steps of 0.02 s.
+    EXPECT_NEAR(rb->velocity().z, 10.0f * 0.02f * static_cast<float>(steps), 1e-3f);
+    EXPECT_NEAR(rb->transform()->position().z, rb->position().z, 1e-5f);
+}
+
+TEST_F(WorldTest, PreStepListenersRunInOrderBeforeTheWorldMoves) {
+    Rigidbody* rb = Box({0, 10, 0});
+    rb->SetUseGravity(false);
+    std::vector<int> order;
+    float seenDt = 0.0f;
+    auto first = world().AddPreStepListener([&](float dt) {
+        order.push_back(1);
+        seenDt = dt;
+        // A force added here acts in this very step (a wheel's tyre force).
+        rb->AddForce({2, 0, 0}, ForceMode::VelocityChange);
+    });
+    PhysicsWorld::ListenerToken second = 0;
+    second = world().AddPreStepListener([&](float) {
+        order.push_back(2);
+        world().RemovePreStepListener(second);  // removing itself mid-walk is safe
+    });
+    Step();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_FLOAT_EQ(seenDt, kDt);
+    EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-5f);
+    Step();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 1}));
+    world().RemovePreStepListener(first);
+    Step();
+    EXPECT_EQ(order.size(), 3u);
+}
+
+TEST_F(WorldTest, DisabledOrInactiveCollidersLeaveTheWorld) {
+    Ground(0.0f);
+    Rigidbody* box = Box({0, 0.5f, 0});
+    auto* rec = box->gameObject()->AddComponent<Recorder>();
+    Step(10);
+    ASSERT_EQ(rec->enter, 1);
+    GameObject* ground = GameObject::Find("Ground");
+    ASSERT_NE(ground, nullptr);
+    ground->GetComponent<BoxCollider>()->SetEnabled(false);
+    Step();
+    EXPECT_EQ(rec->exit, 1);
+    Step(20);
+    EXPECT_LT(box->position().y, 0.0f);  // nothing holds it up now
+    RaycastHit hit;
+    EXPECT_FALSE(world().Raycast({5, 5, 5}, {0, -1, 0}, hit));
+    ground->GetComponent<BoxCollider>()->SetEnabled(true);
+    ground->SetActive(false);
+    EXPECT_FALSE(world().Raycast({5, 5, 5}, {0, -1, 0}, hit));
+    ground->SetActive(true);
+    EXPECT_TRUE(world().Raycast({5, 5, 5}, {0, -1, 0}, hit));
+}
+
+}  // namespace
+}  // namespace engine::testing
