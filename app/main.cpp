@@ -6,11 +6,13 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderSetup.h"
 
 int main(int argc, char** argv) {
     engine::CommandLine& cli = engine::CommandLine::Instance();
     cli.AddCoreFlags();
     // Further flags are registered here, one line each, before parsing.
+    engine::AddRenderAndPlatformFlags(cli);
 
     switch (cli.Parse(argc, argv)) {
         case engine::CommandLine::Result::Help:
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
     engine::Engine engine(engine::EngineOptions::FromCommandLine(cli));
     // Backends: platform, input, physics, render and audio subsystems are added here
     // (engine.AddSubsystem<...>()), the null ones when engine.headless().
+    if (!engine::InstallPlatformAndRendering(engine, cli)) return 2;
     engine::InstallPhysics(engine);
 
     // Scenes: the game registers its build list here and the first scene loads before the loop.

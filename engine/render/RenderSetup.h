@@ -1,0 +1,18 @@
+#pragma once
+
+namespace engine {
+
+class CommandLine;
+class Engine;
+
+// Registers --screenshot, --mobile and --quality with the command line (before parsing).
+void AddRenderAndPlatformFlags(CommandLine& cli);
+
+// Adds the platform and render subsystems to the engine. Headless runs get the null renderer and no
+// window; otherwise a window with an OpenGL 3.3 context opens (falling back to the null renderer, with
+// an error line, when that is impossible). Applies --mobile and --quality, and arranges --screenshot:
+// the frame given by --frames (or the first frame when the run has no limit, which then ends) is
+// written to the file. Returns false only for a malformed flag value.
+bool InstallPlatformAndRendering(Engine& engine, const CommandLine& cli);
+
+}  // namespace engine
