@@ -67,7 +67,9 @@ void SceneManager::Unload(Scene& scene) {
 
 bool SceneManager::LoadNow(const Target& target) {
     SceneRegistry& r = R();
-    Unload(*r.active);
+    // The new scene is built while the old one still exists, so a failed build can give the old one
+    // back untouched; the old scene is unloaded only once the new one is complete, before it wakes.
+    std::unique_ptr<Scene> previous = std::move(r.active);
     r.active = std::make_unique<Scene>(target.name, target.index);
     Scene& scene = *r.active;
     bool ok = false;
@@ -79,9 +81,13 @@ bool SceneManager::LoadNow(const Target& target) {
             Log::Error("Scene '{0}' failed to build: {1}", target.name, e.what());
             ok = false;
         }
-        // Never half a scene: a failed build leaves it empty. Nothing woke up yet, so no callbacks.
-        if (!ok)
+        // Never half a scene: a failed build is thrown away. Nothing woke up yet, so no callbacks.
+        if (!ok) {
             Lifecycle::DestroyAll(scene.GetRootGameObjects());
+            r.active = std::move(previous);
+        } else {
+            Unload(*previous);
+        }
     }
     if (!ok) {
         Log::Error("Scene '{0}' failed to load", target.name);

@@ -116,7 +116,15 @@ TEST_F(DataPlayerPrefs, KilledWriterAlwaysLeavesACompleteEarlierState) {
             for (int i = PlayerPrefs::GetInt("k4", 0) + 1;; ++i)
                 for (int k = 0; k < 5; ++k) PlayerPrefs::SetInt("k" + std::to_string(k), i);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(rng.Range(500, 25000)));
+        // Let the writer get going (however loaded the machine is), then kill it at a random moment.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            PlayerPrefs::Reload();
+            if (PlayerPrefs::GetInt("k4", 0) > lastSeen)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(rng.Range(0, 8000)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -141,5 +149,5 @@ TEST_F(DataPlayerPrefs, KilledWriterAlwaysLeavesACompleteEarlierState) {
         progressed += top > lastSeen;
         lastSeen = top;
     }
-    EXPECT_GT(progressed, 5);
+    EXPECT_GT(progressed, 20);
 }

@@ -129,7 +129,9 @@ TEST_F(DataSceneErrors, MalformedScenesFailWholeWithFilePathAndReason) {
         bool found = false;
         for (const auto& e : log.errors()) found = found || e.find(expected) != std::string::npos;
         EXPECT_TRUE(found) << "wanted: " << expected << "\ngot:\n" << ::testing::PrintToString(log.errors());
-        // Nothing of the broken file is left in any loaded scene.
+        // The current scene stays as it was and nothing of the broken file is left anywhere.
+        EXPECT_EQ(SceneManager::GetActiveScene().name(), "Good");
+        EXPECT_EQ(SceneManager::GetActiveScene().objectCount(), 5);
         for (Scene* s : SceneManager::loadedScenes())
             for (GameObject* g : s->GetAllGameObjects()) EXPECT_NE(g->scene()->name(), "Bad") << g->name();
     }
