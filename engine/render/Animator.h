@@ -5,6 +5,8 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefField.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -16,6 +18,7 @@ struct AnimatorBoolState {
     std::string parameter;
     Ref<GameObject> target;
     bool activeWhen = true;
+    ENGINE_FIELDS(parameter, target, activeWhen)
 };
 
 // A small state switcher holding bool parameters by name or hashed id. Setting a parameter applies
@@ -32,6 +35,7 @@ public:
     bool HasParameter(int id) const { return params_.count(id) > 0; }
 
     std::vector<AnimatorBoolState> states;
+    ENGINE_FIELDS(states)
 
     void OnEnable() override;
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Behaviour.h"
+#include "engine/core/Reflection.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Rect.h"
@@ -8,6 +9,7 @@
 namespace engine {
 
 enum class CameraClearFlags { SolidColor, Depth, Nothing };
+ENGINE_ENUM_NAMES(CameraClearFlags, SolidColor, Depth, Nothing)
 
 // A perspective view of the scene. Several cameras draw in ascending depth into their viewport
 // rectangles; Camera::main() is the first enabled one tagged "MainCamera".
@@ -48,6 +50,16 @@ public:
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     // A ray from the camera through a screen pixel.
     void ScreenPointToRay(Vector3 screen, Vector3& origin, Vector3& direction) const;
+
+    void Fields(FieldVisitor& v) {
+        v("fieldOfView", fieldOfView_);
+        v("nearClipPlane", near_);
+        v("farClipPlane", far_);
+        v("depth", depth_);
+        v("clearFlags", clear_);
+        v("backgroundColor", background_);
+        v("cullingMask", cullingMask_);
+    }
 
     static Camera* main();
     static int allCamerasCount();

@@ -1,11 +1,14 @@
 #pragma once
 #include "engine/core/Behaviour.h"
+#include "engine/core/Reflection.h"
 #include "engine/math/Color.h"
 
 namespace engine {
 
 enum class LightType { Directional, Point, Spot };
+ENGINE_ENUM_NAMES(LightType, Directional, Point, Spot)
 enum class LightShadows { None, Hard, Soft };
+ENGINE_ENUM_NAMES(LightShadows, None, Hard, Soft)
 
 // A scene light. The first enabled directional light with shadows casts the shadow map; up to eight
 // lights light each frame (directional first, then the point and spot lights nearest the camera).
@@ -20,6 +23,7 @@ public:
     float range = 10.0f;      ///< point and spot reach (m)
     float spotAngle = 30.0f;  ///< full cone (degrees)
     LightShadows shadows = LightShadows::None;
+    ENGINE_FIELDS(type, color, intensity, range, spotAngle, shadows)
 
     void OnEnable() override;
     void OnDisable() override;

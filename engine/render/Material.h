@@ -3,12 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Reflection.h"
 #include "engine/math/Color.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
 
 enum class RenderMode { Opaque, Transparent };
+ENGINE_ENUM_NAMES(RenderMode, Opaque, Transparent)
 
 // How a surface looks under the built-in lit shader: base colour (times texture and vertex colour),
 // emission added on top (lamps), opaque or alpha-blended. Materials are shared assets; a renderer that
@@ -46,6 +48,14 @@ public:
     // 0 = matte, 1 = glossy (specular highlight size and strength).
     float smoothness() const { return smoothness_; }
     void SetSmoothness(float s) { smoothness_ = s; }
+
+    // Designer fields of a material file (content/materials/<name>.json).
+    void Fields(FieldVisitor& v) {
+        v("color", color_);
+        v("emissionColor", emission_);
+        v("renderMode", mode_);
+        v("smoothness", smoothness_);
+    }
 
 private:
     std::string name_;

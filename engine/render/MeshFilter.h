@@ -1,5 +1,7 @@
 #pragma once
+#include "engine/core/AssetField.h"
 #include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -15,6 +17,9 @@ public:
     void SetMesh(MeshPtr mesh) { SetSharedMesh(std::move(mesh)); }
     // Whether mesh() already made this object's own copy.
     bool hasInstance() const { return mesh_ && mesh_ == instance_; }
+
+    // "mesh": a mesh asset name, "meshes/<Generator>" (see MeshAssets).
+    void Fields(FieldVisitor& v) { v("mesh", mesh_); }
 
 private:
     MeshPtr mesh_;

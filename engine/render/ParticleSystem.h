@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 
@@ -49,6 +50,8 @@ public:
     float shapeAngle = 25.0f;  ///< half-angle of the emission cone (degrees)
     float shapeRadius = 0.0f;  ///< start positions are spread over a disc this wide (m)
     float drag = 0.0f;         ///< 1/s velocity damping
+    ENGINE_FIELDS(duration, looping, playOnAwake, startLifetime, startSpeed, startSize, startColor,
+                  gravityModifier, emissionRate, maxParticles, shapeAngle, shapeRadius, drag)
 
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true, bool clear = false);

@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/AssetField.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Reflection.h"
 #include "engine/math/Bounds.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
@@ -40,6 +42,12 @@ public:
 
     bool castShadows = true;
     bool receiveShadows = true;
+
+    void Fields(FieldVisitor& v) {
+        v("materials", materials_);
+        v("castShadows", castShadows);
+        v("receiveShadows", receiveShadows);
+    }
 
     void OnEnable() override;
     void OnDisable() override;

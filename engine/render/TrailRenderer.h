@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 
+#include "engine/core/Reflection.h"
 #include "engine/math/Color.h"
 #include "engine/render/Renderer.h"
 
@@ -10,6 +11,7 @@ enum class TrailAlignment {
     View,    ///< the ribbon turns to face the camera
     Ground,  ///< the ribbon lies flat (skid marks)
 };
+ENGINE_ENUM_NAMES(TrailAlignment, View, Ground)
 
 // A ribbon along the path its object moved through. A new point is laid whenever the object has moved
 // minVertexDistance since the last one; every point lives `time` seconds, fading from the start
@@ -30,6 +32,8 @@ public:
     float minVertexDistance = 0.1f;  ///< m
     bool emitting = true;
     TrailAlignment alignment = TrailAlignment::View;
+    ENGINE_FIELDS_WITH_BASE(Renderer, time, startWidth, endWidth, startColor, endColor, minVertexDistance,
+                            emitting, alignment)
 
     // Drops every point.
     void Clear() { points_.clear(); }
