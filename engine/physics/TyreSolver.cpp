@@ -134,6 +134,10 @@ void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angula
             w.kx = w.ky = 0.0f;
             continue;
         }
+        w.spinPerForward =
+            body.InverseInertiaTimes(Vector3::Cross(w.applicationPoint - body.centerOfMass, w.forward));
+        w.spinPerSideways =
+            body.InverseInertiaTimes(Vector3::Cross(w.applicationPoint - body.centerOfMass, w.sideways));
         float share = w.load / totalLoad;
         w.kx = InverseEffectiveMass(body, w.forward, w.applicationPoint, w.point) / share;
         w.ky = InverseEffectiveMass(body, w.sideways, w.applicationPoint, w.point) / share;
@@ -162,9 +166,12 @@ void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angula
             auto& w = wheels[k];
             if (fx[k] == 0.0f && fy[k] == 0.0f)
                 continue;
-            Vector3 j = (w.forward * fx[k] + w.sideways * fy[k]) * h;
+            // The body's response to this wheel's impulse was worked out once for the step.
+            float jx = fx[k] * h, jy = fy[k] * h;
+            Vector3 j = w.forward * jx + w.sideways * jy;
             w.impulse += j;
-            body.ApplyImpulse(j, w.applicationPoint);
+            body.velocity += j * body.inverseMass;
+            body.angularVelocity += w.spinPerForward * jx + w.spinPerSideways * jy;
         }
     }
 }

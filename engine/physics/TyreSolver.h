@@ -50,7 +50,8 @@ struct TyreContact {
     float sidewaysSlip = 0.0f;  ///< slip angle of the last sub-step, rad
 
     // Scratch of the solver.
-    float kx = 0.0f, ky = 0.0f;  ///< inverse effective mass of this wheel's share of the body
+    float kx = 0.0f, ky = 0.0f;               ///< inverse effective mass of this wheel's share of the body
+    Vector3 spinPerForward, spinPerSideways;  ///< body angular velocity change per unit impulse
 };
 
 // Integrates the wheels' spin and the tyre forces over one fixed step in sub-steps, moving a copy
