@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "engine/core/CommandLine.h"
+#include "engine/core/DataFlags.h"
+#include "engine/core/LogCapture.h"
 #include "engine/core/PerlinNoise.h"
 #include "engine/core/Random.h"
 
@@ -77,4 +82,21 @@ TEST(DataRandom, RangesAndSeeding) {
     Random::InitState(123);
     EXPECT_EQ(Random::Range(0.0f, 100.0f), first);
     EXPECT_EQ(Random::seed(), 123u);
+}
+
+TEST(DataRandom, SeedFlagMakesRunsRepeatable) {
+    CommandLine cli;
+    DataFlags::Register(cli);
+    ASSERT_EQ(cli.Parse(std::vector<std::string>{"--seed", "42"}), CommandLine::Result::Ok);
+    ASSERT_TRUE(DataFlags::Apply(cli));
+    float first = Random::value();
+    ASSERT_TRUE(DataFlags::Apply(cli));
+    EXPECT_EQ(Random::value(), first);
+
+    CommandLine bad;
+    DataFlags::Register(bad);
+    ASSERT_EQ(bad.Parse(std::vector<std::string>{"--seed", "x"}), CommandLine::Result::Ok);
+    LogCapture log;
+    EXPECT_FALSE(DataFlags::Apply(bad));
+    EXPECT_EQ(log.errors().size(), 1u);
 }
