@@ -1,5 +1,7 @@
 #include "src/foundation/TransformExtensions.h"
 
+#include "engine/ui/RectTransform.h"
+
 namespace curbside {
 
 using engine::Transform;
@@ -37,6 +39,22 @@ void TransformExtensions::SetLocalY(Transform* transform, float value) {
 }
 void TransformExtensions::SetLocalZ(Transform* transform, float value) {
     SetLocal<2>(transform, value);
+}
+
+void TransformExtensions::SetAnchoredX(engine::RectTransform* rect, float value) {
+    engine::Vector2 p = rect->anchoredPosition();
+    p.x = value;
+    rect->SetAnchoredPosition(p);
+}
+void TransformExtensions::SetAnchoredY(engine::RectTransform* rect, float value) {
+    engine::Vector2 p = rect->anchoredPosition();
+    p.y = value;
+    rect->SetAnchoredPosition(p);
+}
+void TransformExtensions::SetAnchoredZ(engine::RectTransform* rect, float value) {
+    Vector3 p = rect->anchoredPosition3D();
+    p.z = value;
+    rect->SetAnchoredPosition3D(p);
 }
 
 bool TransformExtensions::CheckParent(const Transform* tr, const Transform* parent) {

@@ -2,6 +2,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
+namespace engine {
+class RectTransform;
+}
+
 namespace curbside {
 
 class TransformExtensions {
@@ -16,6 +20,11 @@ public:
     static void SetLocalX(engine::Transform* transform, float value);
     static void SetLocalY(engine::Transform* transform, float value);
     static void SetLocalZ(engine::Transform* transform, float value);
+
+    // Replace one coordinate of an interface element's anchored position (z: of its 3D anchored position).
+    static void SetAnchoredX(engine::RectTransform* rect, float value);
+    static void SetAnchoredY(engine::RectTransform* rect, float value);
+    static void SetAnchoredZ(engine::RectTransform* rect, float value);
 
     // True when parent is tr's parent or any ancestor above it; tr itself does not count.
     static bool CheckParent(const engine::Transform* tr, const engine::Transform* parent);

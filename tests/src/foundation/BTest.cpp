@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/Assets.h"
 #include "engine/core/LogCapture.h"
@@ -53,6 +54,26 @@ TEST_F(BTest, BuildWithoutSettingsAnswersNull) {
     EXPECT_EQ(B::Settings(), nullptr);
     EXPECT_EQ(B::GameSettings(), nullptr);
     EXPECT_EQ(B::ResourcesSettings(), nullptr);
+}
+
+// Layers are written as bare indices and must name one of the 32 physics layers.
+TEST_F(BTest, GameSettingsFieldsReadFromFile) {
+    const auto dir = std::filesystem::temp_directory_path() / "curbside-game-settings";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Good.json") << R"({"EnumMeasurementSystem": "Mile", "LayerForAiDetection": 12})";
+    std::ofstream(dir / "BadLayer.json") << R"({"LayerForAiDetection": 40})";
+    engine::Assets::SetContentRoot(dir);
+    engine::Assets::Clear();
+    engine::LogCapture log;
+
+    auto good = engine::Assets::Load<GameSettings>("Good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->EnumMeasurementSystem, MeasurementSystem::Mile);
+    EXPECT_EQ(static_cast<int>(good->LayerForAiDetection), 12);
+    EXPECT_TRUE(good->AvailableVehicles.empty());
+
+    EXPECT_EQ(engine::Assets::Load<GameSettings>("BadLayer"), nullptr);
+    EXPECT_FALSE(log.errors().empty());
 }
 
 // The designer-only layer masks ship as an asset of their own.

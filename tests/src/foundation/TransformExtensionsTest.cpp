@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
 #include "src/foundation/OtherExtentions.h"
 
 namespace curbside {
@@ -75,6 +76,20 @@ TEST_F(TransformExtensionsTest, SetOneCoordinate) {
     EXPECT_EQ(mid->localPosition(), (Vector3{5, 6, 3}));
     TransformExtensions::SetLocalZ(mid, -3.0f);
     EXPECT_EQ(mid->localPosition(), (Vector3{5, 6, -3}));
+}
+
+TEST_F(TransformExtensionsTest, SetOneAnchoredCoordinate) {
+    auto* panel = GameObject::Create("Panel")->AddComponent<engine::RectTransform>();
+    auto* rect = GameObject::Create("Button", panel->transform())->AddComponent<engine::RectTransform>();
+    rect->SetAnchorMin({0, 1});
+    rect->SetAnchorMax({0, 1});
+    rect->SetAnchoredPosition3D({10, -20, 5});
+    TransformExtensions::SetAnchoredX(rect, 30);
+    EXPECT_EQ(rect->anchoredPosition3D(), (Vector3{30, -20, 5}));
+    TransformExtensions::SetAnchoredY(rect, -40);
+    EXPECT_EQ(rect->anchoredPosition3D(), (Vector3{30, -40, 5}));
+    TransformExtensions::SetAnchoredZ(rect, -2);
+    EXPECT_EQ(rect->anchoredPosition3D(), (Vector3{30, -40, -2}));
 }
 
 TEST_F(TransformExtensionsTest, LayerAndActiveFlagsOfATree) {
