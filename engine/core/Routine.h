@@ -2,6 +2,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -20,6 +21,10 @@ struct RoutineState;
 //   co_await OtherRoutine();              runs the nested routine to its end, then continues
 // A routine ends with its component (destroyed) or its object (deactivated), or through
 // StopRoutine / StopAllRoutines.
+//
+// Compiler caveat (g++ 12): never write a capturing lambda inside a co_await expression, e.g.
+// `co_await Helper([x] { ... })`; the closure is destroyed twice. Name the lambda on its own line
+// first. Other temporaries (strings, numbers) in the expression are fine.
 class Routine {
 public:
     struct FinalAwaiter;
@@ -127,6 +132,14 @@ struct WaitForEndOfFrame {
 };
 
 struct WaitUntil {
+    // Takes a named predicate only. g++ 12 destroys a lambda created inside a co_await expression
+    // twice (its captures are released twice), so
+    //     auto ready = [this] { return loaded; };
+    //     co_await WaitUntil(ready);
+    // is the form to use; a lambda written in place does not compile.
+    explicit WaitUntil(const std::function<bool()>& p) : predicate(p) {}
+    template <class F>
+    requires(!std::is_lvalue_reference_v<F>) explicit WaitUntil(F&&) = delete;
     std::function<bool()> predicate;
     bool await_ready() const { return !predicate || predicate(); }
     bool await_suspend(Routine::Handle h) {
