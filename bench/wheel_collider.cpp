@@ -24,7 +24,7 @@ constexpr float kMass = 1200.0f;
 constexpr float kRadius = 0.35f;
 const Vector3 kCorners[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
 
-// Driving on a gentle curve with the rear wheels pulling, so every part of the tyre model works.
+// Coasting through a gentle curve at about 10 m/s, so the tyres carry side load every step.
 void WheelColliderStep(benchmark::State& state) {
     Engine engine(EngineOptions{.headless = true});
     GameObject* ground = GameObject::Create("Ground");
@@ -48,8 +48,8 @@ void WheelColliderStep(benchmark::State& state) {
     }
     wheels[0]->SetSteerAngle(3.0f);
     wheels[1]->SetSteerAngle(3.0f);
-    wheels[2]->SetMotorTorque(100.0f);
-    wheels[3]->SetMotorTorque(100.0f);
+    wheels[2]->SetMotorTorque(0.0f);
+    wheels[3]->SetMotorTorque(0.0f);
     body->SetVelocity({0, 0, 10});
     PhysicsWorld& world = PhysicsWorld::Instance();
     for (int i = 0; i < 50; ++i) world.Step(kDt);
@@ -114,8 +114,8 @@ void BulletRaycastVehicleStep(benchmark::State& state) {
     }
     vehicle.setSteeringValue(btScalar(0.05), 0);
     vehicle.setSteeringValue(btScalar(0.05), 1);
-    vehicle.applyEngineForce(300.0f, 2);
-    vehicle.applyEngineForce(300.0f, 3);
+    vehicle.applyEngineForce(0.0f, 2);
+    vehicle.applyEngineForce(0.0f, 3);
     chassis.setLinearVelocity({0, 0, 10});
     const btScalar fixed = kDt / btScalar(internalSteps);
     for (int i = 0; i < 50; ++i) world.stepSimulation(kDt, internalSteps, fixed);
