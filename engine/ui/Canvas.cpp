@@ -1,0 +1,157 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(Canvas)
+
+namespace {
+std::vector<Canvas*>& Live() {
+    static std::vector<Canvas*> live;
+    return live;
+}
+long long gSerial = 0;
+}  // namespace
+
+void Canvas::Fields(FieldVisitor& v) {
+    v("renderMode", renderMode_);
+    v("sortingOrder", sortingOrder_);
+    v("scaleMode", scaleMode_);
+    v("referenceResolution", referenceResolution_);
+    v("matchWidthOrHeight", match_);
+    v("scaleFactor", constantScale_);
+}
+
+void Canvas::Awake() {
+    if (!GetComponent<RectTransform>())
+        gameObject()->AddComponent<RectTransform>();
+    serial_ = ++gSerial;
+}
+
+void Canvas::OnEnable() {
+    auto& l = Live();
+    if (std::find(l.begin(), l.end(), this) == l.end())
+        l.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    auto& l = Live();
+    l.erase(std::remove(l.begin(), l.end(), this), l.end());
+    items_.clear();
+    selectables_.clear();
+}
+
+void Canvas::OnDestroy() {
+    OnDisable();
+}
+
+float Canvas::ScaleFactorFor(int w, int h) const {
+    if (scaleMode_ == ScaleMode::ConstantPixelSize)
+        return constantScale_ > 0 ? constantScale_ : 1.0f;
+    if (referenceResolution_.x <= 0 || referenceResolution_.y <= 0 || w <= 0 || h <= 0)
+        return 1.0f;
+    float lw = std::log2(static_cast<float>(w) / referenceResolution_.x);
+    float lh = std::log2(static_cast<float>(h) / referenceResolution_.y);
+    float m = std::clamp(match_, 0.0f, 1.0f);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+bool Canvas::isRootCanvas() const {
+    Transform* p = transform()->parent();
+    return !p || p->gameObject()->GetComponentInParent<Canvas>(true) == nullptr;
+}
+
+void Canvas::UpdateLayout(int w, int h) {
+    RectTransform* rt = GetComponent<RectTransform>();
+    if (renderMode_ == RenderMode::ScreenSpaceOverlay && isRootCanvas() && rt) {
+        scaleFactor_ = ScaleFactorFor(w, h);
+        float s = scaleFactor_;
+        Transform* t = transform();
+        t->SetPosition({static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f, 0.0f});
+        t->SetRotation(Quaternion::identity());
+        Vector3 parentScale = t->parent() ? t->parent()->lossyScale() : Vector3::one();
+        auto div = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
+        t->SetLocalScale({div(s, parentScale.x), div(s, parentScale.y), div(1.0f, parentScale.z)});
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0.5f, 0.5f});
+        rt->SetSizeDelta({static_cast<float>(w) / s, static_cast<float>(h) / s});
+    }
+    items_.clear();
+    selectables_.clear();
+    Collect(gameObject(), 1.0f, true);
+}
+
+void Canvas::Collect(GameObject* go, float alpha, bool blocks) {
+    if (!go->activeInHierarchy())
+        return;
+    for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
+        if (!g->enabled())
+            continue;
+        if (g->ignoreParentGroups()) {
+            alpha = g->alpha();
+            blocks = g->blocksRaycasts();
+        } else {
+            alpha *= g->alpha();
+            blocks = blocks && g->blocksRaycasts();
+        }
+    }
+    if (RectTransform* rt = go->GetComponent<RectTransform>())
+        rt->Layout();
+    for (const auto& c : go->components()) {
+        if (auto* sel = dynamic_cast<Selectable*>(c.get())) {
+            if (sel->isActiveAndEnabled()) {
+                selectables_.push_back(sel);
+                sel->RefreshLook();
+            }
+        }
+        if (auto* gr = dynamic_cast<Graphic*>(c.get())) {
+            if (gr->isActiveAndEnabled())
+                items_.push_back({gr, alpha, blocks});
+        }
+    }
+    for (int i = 0, n = go->ChildCount(); i < n; ++i) Collect(go->ChildObject(i), alpha, blocks);
+}
+
+Matrix4x4 Canvas::worldListModel() const {
+    return transform()->localToWorldMatrix();
+}
+
+void Canvas::Draw(DrawList2D& list) {
+    bool world = renderMode_ == RenderMode::WorldSpace;
+    Matrix4x4 toCanvas = world ? transform()->worldToLocalMatrix() : Matrix4x4::identity();
+    for (const CanvasItem& it : items_) {
+        Graphic* g = it.graphic;
+        if (!g || it.alpha <= 0.0f)
+            continue;
+        const Matrix4x4& m = g->transform()->localToWorldMatrix();
+        g->Draw(list, world ? toCanvas * m : m, it.alpha);
+    }
+}
+
+std::vector<Canvas*> Canvas::SortedRoots() {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : Live()) {
+        if (c->isActiveAndEnabled() && c->isRootCanvas())
+            roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder_ != b->sortingOrder_)
+            return a->sortingOrder_ < b->sortingOrder_;
+        return a->serial_ < b->serial_;
+    });
+    return roots;
+}
+
+}  // namespace engine

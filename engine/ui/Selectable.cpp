@@ -1,0 +1,106 @@
+#include "engine/ui/Selectable.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+
+namespace engine {
+
+void Selectable::Fields(FieldVisitor& v) {
+    v("interactable", interactable_);
+    v("targetGraphic", targetGraphic_);
+    v("colors", colors);
+}
+
+void Selectable::Awake() {
+    if (!targetGraphic_)
+        targetGraphic_ = GetComponent<Graphic>();
+}
+
+bool Selectable::IsInteractable() const {
+    if (!interactable_)
+        return false;
+    for (Transform* t = transform(); t; t = t->parent()) {
+        bool stop = false;
+        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+            if (!g->enabled())
+                continue;
+            if (!g->interactable())
+                return false;
+            if (g->ignoreParentGroups())
+                stop = true;
+        }
+        if (stop)
+            break;
+    }
+    return true;
+}
+
+Selectable::State Selectable::currentState() const {
+    if (!IsInteractable())
+        return State::Disabled;
+    if (pointerDown_ && pointerInside_)
+        return State::Pressed;
+    if (pointerDown_)
+        return State::Pressed;
+    if (pointerInside_)
+        return State::Highlighted;
+    return State::Normal;
+}
+
+void Selectable::RefreshLook() {
+    Graphic* g = targetGraphic_.get();
+    if (!g)
+        return;
+    State s = currentState();
+    Color c = colors.normalColor;
+    if (s == State::Highlighted)
+        c = colors.highlightedColor;
+    if (s == State::Pressed)
+        c = colors.pressedColor;
+    if (s == State::Disabled)
+        c = colors.disabledColor;
+    c = c * colors.colorMultiplier;
+    g->SetTint(c);
+
+    auto* image = dynamic_cast<Image*>(g);
+    if (!image)
+        return;
+    std::shared_ptr<Sprite> want;
+    if (s == State::Pressed)
+        want = pressedSprite;
+    if (s == State::Disabled)
+        want = disabledSprite;
+    if (want) {
+        if (!spriteSwapped_)
+            normalSprite_ = image->sprite();
+        spriteSwapped_ = true;
+        image->SetSprite(want);
+    } else if (spriteSwapped_) {
+        image->SetSprite(normalSprite_);
+        spriteSwapped_ = false;
+    }
+}
+
+void Selectable::OnPointerEnter(PointerEventData&) {
+    pointerInside_ = true;
+}
+void Selectable::OnPointerExit(PointerEventData&) {
+    pointerInside_ = false;
+}
+void Selectable::OnPointerDown(PointerEventData&) {
+    pointerDown_ = true;
+}
+void Selectable::OnPointerUp(PointerEventData&) {
+    pointerDown_ = false;
+}
+
+void Selectable::OnDisable() {
+    pointerInside_ = false;
+    pointerDown_ = false;
+    RefreshLook();
+}
+
+}  // namespace engine
