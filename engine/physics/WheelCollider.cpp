@@ -10,6 +10,8 @@
 
 namespace engine {
 
+ENGINE_REGISTER_COMPONENT(WheelCollider)
+
 WheelCollider::WheelCollider() = default;
 
 WheelCollider::~WheelCollider() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Reflection.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/JointTypes.h"
@@ -11,6 +12,11 @@ namespace engine {
 
 class Rigidbody;
 class WheelGroup;
+
+// The suspension spring as scene files write it ("spring", "damper", "targetPosition").
+struct WheelSuspensionSpring : JointSpring {
+    ENGINE_FIELDS(spring, damper, targetPosition)
+};
 
 // A wheel with suspension and tyre, on an object below a Rigidbody. Every fixed step, before the
 // world moves, it casts along its suspension (its object's −up, from `center`, suspensionDistance
@@ -39,7 +45,7 @@ public:
     void SetSuspensionDistance(float d);
     // spring N/m, damper N·s/m, targetPosition 0 (fully extended) … 1 (fully compressed).
     JointSpring suspensionSpring() const { return suspensionSpring_; }
-    void SetSuspensionSpring(const JointSpring& s) { suspensionSpring_ = s; }
+    void SetSuspensionSpring(const JointSpring& s) { static_cast<JointSpring&>(suspensionSpring_) = s; }
     // Height above the contact patch, along the suspension, at which the forces act on the body, m.
     float forceAppPointDistance() const { return forceAppPointDistance_; }
     void SetForceAppPointDistance(float d) { forceAppPointDistance_ = d; }
@@ -84,6 +90,19 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // Designer fields, by the names of the properties above.
+    void Fields(FieldVisitor& v) {
+        v("center", center_);
+        v("radius", radius_);
+        v("mass", mass_);
+        v("suspensionDistance", suspensionDistance_);
+        v("suspensionSpring", suspensionSpring_);
+        v("forceAppPointDistance", forceAppPointDistance_);
+        v("wheelDampingRate", wheelDampingRate_);
+        v("forwardFriction", forwardFriction_);
+        v("sidewaysFriction", sidewaysFriction_);
+    }
+
 private:
     friend class WheelGroup;
 
@@ -92,7 +111,7 @@ private:
     float radius_ = 0.5f;
     float mass_ = 20.0f;
     float suspensionDistance_ = 0.3f;
-    JointSpring suspensionSpring_{35000.0f, 4500.0f, 0.5f};
+    WheelSuspensionSpring suspensionSpring_{{35000.0f, 4500.0f, 0.5f}};
     float forceAppPointDistance_ = 0.0f;
     float wheelDampingRate_ = 0.25f;
     WheelFrictionCurve forwardFriction_ = WheelFrictionCurve::DefaultForward();

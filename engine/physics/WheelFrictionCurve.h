@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -25,6 +26,8 @@ struct WheelFrictionCurve {
     // Defaults that suit a road tyre for each direction.
     static WheelFrictionCurve DefaultForward() { return {}; }
     static WheelFrictionCurve DefaultSideways() { return {0.2f, 1.0f, 0.5f, 0.75f, 1.0f}; }
+
+    ENGINE_FIELDS(extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness)
 };
 
 }  // namespace engine
