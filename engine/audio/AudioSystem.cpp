@@ -48,9 +48,9 @@ AudioSystem::~AudioSystem() {
     for (auto& [clip, entry] : buffers_) backend_->DestroyBuffer(entry.id);
 }
 
-std::unique_ptr<AudioBackend> AudioSystem::CreateBackend(bool headless, int voices) {
+std::unique_ptr<AudioBackend> AudioSystem::CreateBackend(bool headless, int voices, const char* deviceName) {
     if (!headless) {
-        if (auto al = OpenALBackend::Open(voices))
+        if (auto al = OpenALBackend::Open(voices, deviceName))
             return al;
         Log::Info("No audio output device: sounds are tracked but not heard (null audio backend)");
     }

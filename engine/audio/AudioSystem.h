@@ -30,9 +30,10 @@ public:
     explicit AudioSystem(std::unique_ptr<AudioBackend> backend, AudioConfig config = {});
     ~AudioSystem() override;
 
-    // OpenAL on the default device; the null backend when `headless` or when no device opens (then
-    // with one information line in the log).
-    static std::unique_ptr<AudioBackend> CreateBackend(bool headless, int voices = 64);
+    // OpenAL on the default (or the named) device; the null backend when `headless` or when no device
+    // opens (then with one information line in the log).
+    static std::unique_ptr<AudioBackend> CreateBackend(bool headless, int voices = 64,
+                                                       const char* deviceName = nullptr);
     // The current engine's audio system; one on the null backend is added on first use when the
     // program did not register one (simple tests, tools).
     static AudioSystem& Get();
