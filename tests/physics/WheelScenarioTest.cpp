@@ -346,9 +346,36 @@ TEST_F(WheelScenarioTest, ReportsTheGroundColliderAndPoseAndIgnoresTriggers) {
     EXPECT_NEAR(std::atan2(f.x, f.z) * Mathf::Rad2Deg, 30.0f, 0.5f);  // parked: the spin is zero
 }
 
-// Ground that moves: a wheel parked on a kinematic carrier moves with it, and a car driving off on
-// a free slab pushes the slab back as hard as it pushes itself forward.
-TEST_F(WheelScenarioTest, MovingGroundCarriesTheWheelsAndTakesTheReaction) {
+// A braked car parked on a kinematic carrier moving sideways at 2 m/s rides along with it.
+TEST_F(WheelScenarioTest, KinematicCarrierCarriesAParkedCar) {
+    MakeGround();
+    GameObject* carrier = Track(GameObject::Create("Carrier"));
+    carrier->transform()->SetPosition({0, 0.25f, 0});
+    carrier->AddComponent<BoxCollider>()->SetSize({10, 0.5f, 10});
+    auto* carrierBody = carrier->AddComponent<Rigidbody>();
+    carrierBody->SetIsKinematic(true);
+    MakeCar({0, 0.5f + kRideHeight, 0});
+    SetBrakes(1000.0f, 1000.0f);
+    Run(1.0f);
+    Vector3 at = carrierBody->position();
+    auto move = [&](float seconds) {
+        for (int i = 0; i < int(std::lround(seconds / kDt)); ++i) {
+            at += Vector3(2.0f * kDt, 0, 0);
+            carrierBody->MovePosition(at);
+            Run(kDt);
+        }
+    };
+    move(0.5f);  // the tyres take the car up to the carrier's speed
+    const float offset = body->position().x - carrierBody->position().x;
+    move(1.5f);
+    EXPECT_NEAR(body->velocity().x, 2.0f, 0.05f);
+    EXPECT_NEAR(body->position().x - carrierBody->position().x, offset, 0.01f);
+    EXPECT_GT(Upright(), 0.98f);
+}
+
+// A car driving off on a free slab (on frictionless ground) pushes the slab back as hard as it
+// pushes itself forward.
+TEST_F(WheelScenarioTest, DynamicGroundTakesTheReaction) {
     GameObject* floor = MakeGround();
     floor->GetComponent<BoxCollider>()->SetFriction(0.0f);
     GameObject* slab = Track(GameObject::Create("Slab"));
