@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/AssetField.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/RectTransform.h"
 
@@ -118,7 +119,8 @@ void Image::Draw(DrawList2D& list, const Matrix4x4& toList, float alpha) {
 
 void Image::Fields(FieldVisitor& v) {
     Graphic::Fields(v);
-    v("type", type_);
+    v("sprite", sprite_);
+    v("imageType", type_);  // "type" names the component in scene files
     v("fillMethod", fillMethod_);
     v("fillOrigin", fillOrigin_);
     v("fillAmount", fillAmount_);

@@ -1,5 +1,6 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/core/AssetField.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/CanvasGroup.h"
@@ -12,6 +13,8 @@ void Selectable::Fields(FieldVisitor& v) {
     v("interactable", interactable_);
     v("targetGraphic", targetGraphic_);
     v("colors", colors);
+    v("pressedSprite", pressedSprite);
+    v("disabledSprite", disabledSprite);
 }
 
 void Selectable::Awake() {
