@@ -116,6 +116,8 @@ struct FieldType<E> {
 
 template <class T>
 struct FieldType<std::vector<T>> {
+    static_assert(!std::is_same_v<T, bool>,
+                  "std::vector<bool> has no addressable elements; use std::vector<char>");
     static const TypeInfo& Get() {
         return detail::MakeInfo<std::vector<T>>([](TypeInfo& t) {
             const TypeInfo& e = FieldType<T>::Get();

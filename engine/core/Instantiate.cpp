@@ -151,6 +151,10 @@ GameObject* CloneTree(GameObject* original, const Vector3* position, const Quate
 
 }  // namespace
 
+void ReportMissingRootComponent(const Template& t, const std::string& typeName) {
+    Log::Error("Cannot instantiate template \"{}\": its root has no {}", t.name(), typeName);
+}
+
 Component* CloneComponentTree(Component* original, Transform* parent) {
     CloneMap m;
     if (!CloneTree(original->gameObject(), nullptr, nullptr, parent, m))

@@ -41,6 +41,7 @@ namespace detail {
 GameObject* InstantiateTemplate(const Template& original, const Vector3* position, const Quaternion* rotation,
                                 Transform* parent);
 Component* CloneComponentTree(Component* original, Transform* parent);
+void ReportMissingRootComponent(const Template& t, const std::string& typeName);
 }  // namespace detail
 
 }  // namespace engine

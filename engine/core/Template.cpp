@@ -1,7 +1,10 @@
 #include "engine/core/Template.h"
 
+#include <map>
+
 #include "engine/core/ActivationBatch.h"
 #include "engine/core/Assets.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/ObjectBuilder.h"
 #include "engine/core/Scene.h"
 
@@ -58,6 +61,25 @@ bool LoadTemplateAsset(std::shared_ptr<const Template>& out, const std::string& 
     out = Assets::Load<Template>(name, errors);
     return out != nullptr;
 }
+bool TemplateRootHas(const Template& t, std::type_index type, bool (*probe)(const GameObject&)) {
+    static std::map<std::pair<const Template*, std::type_index>, bool> cache;
+    auto key = std::make_pair(&t, type);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    bool has = false;
+    {
+        Scene scratch("Template check", -1);
+        ActivationBatch batch;
+        DataErrors ignored(t.file());
+        ObjectBuilder builder(t.file(), ignored);
+        if (GameObject* root = builder.Build(t.root(), "", &scratch, nullptr))
+            has = probe(*root);
+        builder.DestroyBuilt();
+    }
+    cache[key] = has;
+    return has;
+}
+
 }  // namespace detail
 
 }  // namespace engine

@@ -2,13 +2,13 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <typeindex>
 
 #include "engine/core/AssetField.h"
 #include "engine/core/FieldTypes.h"
+#include "engine/core/GameObject.h"
 
 namespace engine {
-
-class GameObject;
 
 // A template file: one object tree in the scene-file format, built anew by every Instantiate. Loaded
 // through the asset store by name ("templates/SportCar"); loading checks the whole file by building it
@@ -43,7 +43,14 @@ struct TemplateRef {
 
 namespace detail {
 bool LoadTemplateAsset(std::shared_ptr<const Template>& out, const std::string& name, DataErrors& errors);
+// Whether the template's root, once built, carries a component passing `probe` (checked once per
+// template and type, off-scene).
+bool TemplateRootHas(const Template& t, std::type_index type, bool (*probe)(const GameObject&));
+template <class T>
+bool RootHas(const GameObject& go) {
+    return go.GetComponent<T>() != nullptr;
 }
+}  // namespace detail
 
 template <class T>
 struct FieldType<TemplateRef<T>> {
@@ -52,7 +59,19 @@ struct FieldType<TemplateRef<T>> {
             t.kind = FieldKind::Asset;
             t.name = "template";
             t.loadAsset = [](void* p, const std::string& name, DataErrors& errors) {
-                return detail::LoadTemplateAsset(static_cast<TemplateRef<T>*>(p)->asset, name, errors);
+                auto& asset = static_cast<TemplateRef<T>*>(p)->asset;
+                if (!detail::LoadTemplateAsset(asset, name, errors))
+                    return false;
+                if constexpr (!std::is_same_v<T, GameObject>) {
+                    if (asset && !detail::TemplateRootHas(*asset, typeid(T), &detail::RootHas<T>)) {
+                        errors.Add(DataError{asset->file(), "",
+                                             "the root object has no " + ShortTypeName(typeid(T)) +
+                                                 ", which this field needs"});
+                        asset.reset();
+                        return false;
+                    }
+                }
+                return true;
             };
             t.assetName = [](const void* p) {
                 return Assets::NameOf(static_cast<const TemplateRef<T>*>(p)->asset.get());

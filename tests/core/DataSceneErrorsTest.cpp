@@ -49,6 +49,7 @@ protected:
         fs::create_directories(root_ / "templates");
         Write("GameSettings.json", R"({"Vehicles": 2})");
         Write("templates/Small.json", kTemplate);
+        Write("templates/Plain.json", R"({"name": "Plain"})");
         Write("scenes/Good.json", kGoodScene);
         Assets::Clear();
         Assets::SetContentRoot(root_);
@@ -117,6 +118,9 @@ TEST_F(DataSceneErrors, MalformedScenesFailWholeWithFilePathAndReason) {
         {R"({"objects": [{"name": "A", "components": [{"type": "DataTestBody", "Settings": "NoSuch"}]}]})",
          "/objects/0/components/0/Settings", "cannot load GameSettings asset \"NoSuch\""},
         {"{\"objects\": " + Nest(200) + "}", "/", "nested deeper than 128 levels"},
+        // A template field that needs a DataTestBody on the template's root.
+        {R"({"objects": [{"name": "A", "components": [{"type": "DataTestGarage", "CarTemplate": "templates/Plain"}]}]})",
+         "/objects/0/components/0/CarTemplate", "cannot load template \"templates/Plain\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
