@@ -149,7 +149,7 @@ int Engine::Run() {
     while (!quit_ && !g_interrupted) {
         if (options_.frames >= 0 && time_->frameCount >= options_.frames)
             break;
-        if (options_.seconds >= 0.0 && time_->time + 1e-9 >= options_.seconds)
+        if (options_.seconds >= 0.0 && time_->time + kTimeSlack >= options_.seconds)
             break;
         Frame();
     }

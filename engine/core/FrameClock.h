@@ -3,6 +3,10 @@
 
 namespace engine {
 
+// Frame times are floats summed in doubles, so 5 × 0.02f or 10 × 0.01f fall a hair short of 0.1.
+// A deadline (timed wait, delayed destroy, --seconds) within this margin counts as reached.
+constexpr double kTimeSlack = 1e-5;
+
 // Raw clock state behind the Time facade.
 struct TimeState {
     using Clock = std::chrono::steady_clock;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameClock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
@@ -241,11 +242,10 @@ void Lifecycle::MarkForDestroy(Object* o, double delaySeconds) {
 
 void Lifecycle::ProcessDestroyQueue() {
     if (!delayed_.empty()) {
-        // Same slack as timed routine waits: summed float frame times rarely hit a deadline exactly.
         double now = Time::timeAsDouble();
         for (Delayed& d : delayed_) {
             Object* o = d.object.get();
-            if (o && d.time <= now + 1e-5 && !o->markedForDestroy_) {
+            if (o && d.time <= now + kTimeSlack && !o->markedForDestroy_) {
                 o->markedForDestroy_ = true;
                 destroyQueue_.emplace_back(o);
                 d.object = nullptr;

@@ -10,12 +10,6 @@
 
 namespace engine {
 
-namespace {
-// Accumulated frame times rarely land exactly on a deadline (10 × 0.01 ≠ 0.1 in binary); a wait
-// that is due within this margin is due.
-constexpr double kDeadlineSlack = 1e-5;
-}  // namespace
-
 RoutineScheduler::RoutineScheduler() = default;
 
 RoutineScheduler::~RoutineScheduler() {
@@ -181,10 +175,10 @@ void RoutineScheduler::ResumeFrame() {
                 due = true;
                 break;
             case RoutineWait::Seconds:
-                due = now + kDeadlineSlack >= s->until;
+                due = now + kTimeSlack >= s->until;
                 break;
             case RoutineWait::SecondsRealtime:
-                due = unscaledNow + kDeadlineSlack >= s->until;
+                due = unscaledNow + kTimeSlack >= s->until;
                 break;
             case RoutineWait::Until:
                 due = !s->predicate || s->predicate();
