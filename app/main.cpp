@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -33,8 +34,10 @@ int main(int argc, char** argv) {
     engine::Engine engine(engine::EngineOptions::FromCommandLine(cli));
     // Backends: platform, input, physics, render and audio subsystems are added here
     // (engine.AddSubsystem<...>()), the null ones when engine.headless().
-    if (!engine::InstallPlatformAndRendering(engine, cli)) return 2;
+    if (!engine::InstallPlatformAndRendering(engine, cli))
+        return 2;
     engine::InstallPhysics(engine);
+    engine::AudioSystem::Install(engine);
 
     // Scenes: the game registers its build list here and the first scene loads before the loop.
 

@@ -57,6 +57,12 @@ std::unique_ptr<AudioBackend> AudioSystem::CreateBackend(bool headless, int voic
     return std::make_unique<NullAudioBackend>(voices);
 }
 
+AudioSystem& AudioSystem::Install(Engine& engine, AudioConfig config) {
+    if (auto* existing = engine.GetSubsystem<AudioSystem>())
+        return *existing;
+    return engine.AddSubsystem<AudioSystem>(CreateBackend(engine.headless()), config);
+}
+
 AudioSystem* AudioSystem::Find() {
     if (!Engine::HasCurrent())
         return nullptr;

@@ -13,6 +13,7 @@ namespace engine {
 
 class AudioClip;
 class AudioListener;
+class Engine;
 class AudioSource;
 struct AudioPlayback;
 
@@ -34,6 +35,9 @@ public:
     // opens (then with one information line in the log).
     static std::unique_ptr<AudioBackend> CreateBackend(bool headless, int voices = 64,
                                                        const char* deviceName = nullptr);
+    // Adds the program's audio system to the engine: OpenAL, or the null backend when headless or
+    // without a device. Call before the first scene loads, so its sources find this one.
+    static AudioSystem& Install(Engine& engine, AudioConfig config = {});
     // The current engine's audio system; one on the null backend is added on first use when the
     // program did not register one (simple tests, tools).
     static AudioSystem& Get();
