@@ -27,6 +27,8 @@ float DistanceAttenuation(float distance, float minDistance, float maxDistance) 
     return d > 0.0f ? minDistance / d : 1.0f;
 }
 
+constexpr float kStillPitch = 1e-3f;
+
 }  // namespace
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend, AudioConfig config)
@@ -174,7 +176,9 @@ void AudioSystem::OnEndFrame() {
         auto consider = [&](AudioPlayback& p) {
             p.paused = paused;
             Spatialize(*s, p);
-            candidates_.push_back({s, &p, paused ? 0.0f : p.params.gain});
+            // A sound held at pitch 0 does not move on, so it is silent (a parked car's engine).
+            const bool still = p.params.pitch <= kStillPitch;
+            candidates_.push_back({s, &p, paused || still ? 0.0f : p.params.gain});
         };
         if (s->main_)
             consider(*s->main_);

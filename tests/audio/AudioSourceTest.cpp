@@ -194,6 +194,21 @@ TEST_F(AudioSourceTest, SetTimeMovesAPlayingVoice) {
     EXPECT_NEAR(s->time(), 1.5f, 1e-5f);
 }
 
+TEST_F(AudioSourceTest, PitchZeroHoldsTheSoundStillAndSilent) {
+    auto* s = MakeSource("Engine", Tone("engine", 1.0f), {}, true);
+    s->SetPitch(0.0f);
+    s->Play();
+    Frames(5);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(s->time(), 0.0f);
+    EXPECT_EQ(null_->audibleVoiceCount(), 0);
+    s->SetPitch(1.5f);  // the engine starts
+    Frames(3);
+    ASSERT_NE(VoiceOf(*s), nullptr);
+    EXPECT_FLOAT_EQ(VoiceOf(*s)->params.pitch, 1.5f);
+    EXPECT_NEAR(s->time(), 2 * 1.5f * kDt, 1e-4f);
+}
+
 TEST_F(AudioSourceTest, PlayClipAtPointPlaysIn3DAndCleansUpAfterTheSound) {
     MakeListener("Ears");
     auto* s = AudioSource::PlayClipAtPoint(Tone("glass", 0.1f), {4, 0, 0}, 0.8f);
