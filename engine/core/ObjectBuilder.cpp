@@ -141,10 +141,15 @@ void ObjectBuilder::ApplyObjectKeys(const json& node, const std::string& path, G
             go.transform()->SetLocalScale(pose.scale);
         } else if (key == "components") {
             AddComponents(v, kp, go);
+        } else if (key == "overrides") {
+            if (!fromTemplate)
+                errors_.Add(kp, "\"overrides\" belongs to a template instance");
+            else
+                ApplyOverrides(v, kp, go);
         } else if (key != "children" && key != "template") {
             errors_.Add(kp,
                         "unknown key (expected name, tag, layer, active, transform, components, children, "
-                        "template)");
+                        "template, overrides)");
         }
     }
 }
@@ -209,6 +214,60 @@ void ObjectBuilder::AddComponents(const json& list, const std::string& path, Gam
                 continue;
             }
             reader.Read(v, *f->type, f->field, JsonPathJoin(cp, key));
+        }
+    }
+}
+
+void ObjectBuilder::ApplyOverrides(const json& overrides, const std::string& path, GameObject& root) {
+    if (!overrides.is_object()) {
+        errors_.Add(path, fmt::format("expected an object of \"Type\" or \"Child/Path:Type\" keys, got {}",
+                                      JsonFieldReader::Describe(overrides)));
+        return;
+    }
+    JsonFieldReader reader(errors_, &refs_);
+    for (auto& [key, fields] : overrides.items()) {
+        std::string kp = JsonPathJoin(path, key);
+        std::string objectPath, typeName = key;
+        if (auto colon = key.rfind(':'); colon != std::string::npos) {
+            objectPath = key.substr(0, colon);
+            typeName = key.substr(colon + 1);
+        }
+        GameObject* target = &root;
+        if (!objectPath.empty()) {
+            std::vector<GameObject*> children;
+            for (int i = 0, n = root.ChildCount(); i < n; ++i) children.push_back(root.ChildObject(i));
+            std::string why;
+            target = FindPath(children, objectPath, why);
+            if (!target) {
+                errors_.Add(kp, fmt::format("nothing to override inside the instance: {}", why));
+                continue;
+            }
+        }
+        const ComponentType* type = ComponentRegistry::Find(typeName);
+        Component* comp = nullptr;
+        if (type)
+            for (const auto& c : target->components())
+                if (type->is(*c)) {
+                    comp = c.get();
+                    break;
+                }
+        if (!comp) {
+            errors_.Add(kp, fmt::format("the instance has no {} there", typeName));
+            continue;
+        }
+        if (!fields.is_object()) {
+            errors_.Add(
+                kp, fmt::format("expected an object of fields, got {}", JsonFieldReader::Describe(fields)));
+            continue;
+        }
+        FieldList list;
+        type->fields(*comp, list);
+        for (auto& [name, value] : fields.items()) {
+            const FieldList::Entry* f = list.Find(name);
+            if (!f)
+                errors_.Add(JsonPathJoin(kp, name), fmt::format("unknown field of {}", type->name));
+            else
+                reader.Read(value, *f->type, f->field, JsonPathJoin(kp, name));
         }
     }
 }

@@ -19,7 +19,9 @@ class Transform;
 //     "components": [ { "type": "CarController", "enabled": true, "MaxRPM": 7000, "Body": "Car/Body" } ],
 //     "children": [ … ] }
 //
-// or an instance of a template, with the same keys as overrides: { "template": "templates/Car", … }.
+// or an instance of a template, with the same keys as overrides: { "template": "templates/Car", … },
+// plus field values for the instance's components, whose references are paths of this file:
+//   "overrides": { "RaceAIControl": { "Path": "Paths/Main" }, "Wheels/Front:Wheel": { "Radius": 0.4 } }.
 // References between objects are paths from a top-level object of the same file ("Car/Body", or
 // "Car/Body:Rigidbody" for one component); they are resolved once everything is built. The caller
 // runs the builder inside an ActivationBatch, so no Awake sees a half-wired object, and destroys what
@@ -48,6 +50,7 @@ private:
     void ApplyObjectKeys(const nlohmann::json& node, const std::string& path, GameObject& go,
                          bool fromTemplate);
     void AddComponents(const nlohmann::json& list, const std::string& path, GameObject& go);
+    void ApplyOverrides(const nlohmann::json& overrides, const std::string& path, GameObject& root);
 
     std::string file_;
     DataErrors& errors_;

@@ -62,9 +62,8 @@ bool LoadTemplateAsset(std::shared_ptr<const Template>& out, const std::string& 
     return out != nullptr;
 }
 bool TemplateRootHas(const Template& t, std::type_index type, bool (*probe)(const GameObject&)) {
-    static std::map<std::pair<const Template*, std::type_index>, bool> cache;
-    auto key = std::make_pair(&t, type);
-    if (auto it = cache.find(key); it != cache.end())
+    // Kept on the template itself: an address-keyed cache would outlive a freed template.
+    if (auto it = t.rootHas_.find(type); it != t.rootHas_.end())
         return it->second;
     bool has = false;
     {
@@ -76,7 +75,7 @@ bool TemplateRootHas(const Template& t, std::type_index type, bool (*probe)(cons
             has = probe(*root);
         builder.DestroyBuilt();
     }
-    cache[key] = has;
+    t.rootHas_[type] = has;
     return has;
 }
 

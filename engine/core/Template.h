@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,6 +10,11 @@
 #include "engine/core/GameObject.h"
 
 namespace engine {
+
+class Template;
+namespace detail {
+bool TemplateRootHas(const Template& t, std::type_index type, bool (*probe)(const GameObject&));
+}
 
 // A template file: one object tree in the scene-file format, built anew by every Instantiate. Loaded
 // through the asset store by name ("templates/SportCar"); loading checks the whole file by building it
@@ -23,9 +29,11 @@ public:
     static std::shared_ptr<Template> Load(const std::string& name, DataErrors& errors);
 
 private:
+    friend bool detail::TemplateRootHas(const Template&, std::type_index, bool (*)(const GameObject&));
     std::string name_;
     std::string file_;
     nlohmann::json root_;
+    mutable std::map<std::type_index, bool> rootHas_;  // answers of TemplateRootHas
 };
 
 // A template field whose root carries a T (GameObject for any template). Instantiate(ref) hands back

@@ -118,6 +118,12 @@ TEST_F(DataSceneErrors, MalformedScenesFailWholeWithFilePathAndReason) {
         {R"({"objects": [{"name": "A", "components": [{"type": "DataTestBody", "Settings": "NoSuch"}]}]})",
          "/objects/0/components/0/Settings", "cannot load GameSettings asset \"NoSuch\""},
         {"{\"objects\": " + Nest(200) + "}", "/", "nested deeper than 128 levels"},
+        {R"({"objects": [{"template": "templates/Small", "overrides": {"Kid:DataTestBody": {"Mass": 1}}}]})",
+         "/objects/0/overrides/Kid:DataTestBody", "the instance has no DataTestBody there"},
+        {R"({"objects": [{"template": "templates/Small", "overrides": {"DataTestBody": {"Wheel": "Nope"}}}]})",
+         "/objects/0/overrides/DataTestBody/Wheel", "dangling reference \"Nope\""},
+        {R"({"objects": [{"name": "A", "overrides": {}}]})", "/objects/0/overrides",
+         "\"overrides\" belongs to a template instance"},
         // A template field that needs a DataTestBody on the template's root.
         {R"({"objects": [{"name": "A", "components": [{"type": "DataTestGarage", "CarTemplate": "templates/Plain"}]}]})",
          "/objects/0/components/0/CarTemplate", "cannot load template \"templates/Plain\""},

@@ -131,6 +131,12 @@ TEST_F(DataScene, CrossReferencesResolveAfterTheWholeFileIsBuilt) {
     EXPECT_EQ(g->Cars[1].get(), street->GetComponent<DataTestBody>());
     EXPECT_TRUE(street->GetComponent<DataTestBody>()->awakeSawWiring);
     EXPECT_TRUE(street->GetComponent<DataTestBody>()->awakeCalled());
+    // Per-instance values: the scene's own references resolve against the scene.
+    EXPECT_FLOAT_EQ(street->GetComponent<DataTestBody>()->Mass, 1500);
+    EXPECT_EQ(street->GetComponent<DataTestBody>()->Outside.get(), roots[2]);
+    EXPECT_FLOAT_EQ(Child(street, "Wheels/Front")->GetComponent<DataTestWheel>()->Radius, 0.4f);
+    EXPECT_FLOAT_EQ(parked->GetComponent<DataTestBody>()->Mass, 1200);
+    EXPECT_FLOAT_EQ(Child(parked, "Wheels/Front")->GetComponent<DataTestWheel>()->Radius, 0.33f);
     GameObject* rear = Child(street, "Wheels/Rear");
     EXPECT_FALSE(rear->activeSelf());
     EXPECT_FALSE(rear->GetComponent<DataTestWheel>()->enabled());
