@@ -101,12 +101,13 @@ protected:
         return l;
     }
 
+    // Before the engine: recorders still write while the engine tears the scene down.
+    std::vector<std::string> log;
     Engine engine;
     InputSystem input;
     UiSystem ui;
     GameObject* canvasObject = nullptr;
     Canvas* canvas = nullptr;
-    std::vector<std::string> log;
 };
 
 using Log = std::vector<std::string>;
