@@ -45,10 +45,13 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
     Shutdown();
     // Owned subsystems go after the scenes, while this engine is still current.
+    Engine* saved = g_current;
+    g_current = this;
     subsystems_.clear();
     while (!owned_.empty()) owned_.pop_back();
-    if (g_current == this)
-        g_current = previous_;
+    scenes_.reset();
+    routines_.reset();
+    g_current = saved == this ? previous_ : saved;
 }
 
 Engine& Engine::Current() {
