@@ -216,8 +216,13 @@ void AudioSystem::Progress(AudioSource& s, AudioPlayback& p, bool paused, float 
         return;
     }
     const bool loop = !p.oneShot && s.loop_;
-    if (p.seek)
-        return;  // the new position stands; the voice restarts there
+    if (p.seek) {
+        // The new position stands this frame: a real voice restarts there, a virtual one moves on
+        // from there next frame.
+        if (p.voice < 0)
+            p.seek = false;
+        return;
+    }
     if (p.voice >= 0) {
         if (backend_->VoiceStopped(p.voice))
             p.finished = true;

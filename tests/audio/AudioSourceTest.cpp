@@ -192,6 +192,14 @@ TEST_F(AudioSourceTest, SetTimeMovesAPlayingVoice) {
     ASSERT_NE(VoiceOf(*s), nullptr);
     EXPECT_NEAR(VoiceOf(*s)->time, 1.5f, 1e-5f);
     EXPECT_NEAR(s->time(), 1.5f, 1e-5f);
+
+    // Without a voice (muted) the new place holds too, and time runs on from it.
+    s->SetMute(true);
+    Frames(1);
+    s->SetTime(0.5f);
+    Frames(3);
+    EXPECT_EQ(VoiceOf(*s), nullptr);
+    EXPECT_NEAR(s->time(), 0.5f + 2 * kDt, 1e-4f);
 }
 
 TEST_F(AudioSourceTest, PitchZeroHoldsTheSoundStillAndSilent) {
