@@ -1,0 +1,189 @@
+#include "src/vehicles/CarController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "src/foundation/ActionExtentions.h"
+#include "src/vehicles/CarEngineRules.h"
+#include "src/vehicles/CarTransmissionRules.h"
+#include "src/vehicles/Wheel.h"
+
+namespace curbside {
+
+ENGINE_REGISTER_COMPONENT(CarController)
+
+// ---- creation ----
+
+void CarController::Awake() {
+    // 1. The vehicle's own creation.
+    VehicleController::Awake();
+    // 2. The control source, unless someone set it already.
+    if (!CarControl)
+        CarControl = GetComponent<ICarControl>();
+    // 3-5.
+    SetupTransmission();
+    SetupEngine();
+    SetupSteering();
+}
+
+void CarController::SetupTransmission() {
+    allGearsRatio_ = CarTransmissionRules::BuildRatioTable(Gearbox);
+    driveWheels_.clear();
+    for (const engine::Ref<Wheel>& wheel : Wheels)
+        if (wheel && wheel->DriveWheel)
+            driveWheels_.push_back(wheel);
+}
+
+void CarController::SetupEngine() {
+    // A car without drive wheels gets no torque rather than an infinite one.
+    maxMotorTorquePerWheel_ =
+        driveWheels_.empty() ? 0.0f : Engine.MaxMotorTorque / static_cast<float>(driveWheels_.size());
+    BoostAmount = Engine.BoostAmount;
+    if (StartEngineAtCreation) {
+        EngineIsOn = true;
+        EngineRPM = MinRPM();
+    }
+}
+
+void CarController::SetupSteering() {
+    SteeringWheels.clear();
+    WheelMaxSteerAngle = 0.0f;
+    for (const engine::Ref<Wheel>& wheel : Wheels) {
+        if (wheel && wheel->IsSteeringWheel()) {
+            SteeringWheels.push_back(wheel);
+            WheelMaxSteerAngle = std::max(WheelMaxSteerAngle, std::abs(wheel->SteerPercent));
+        }
+    }
+    if (SteerWheel)
+        steerWheelStartTilt_ = SteerWheel->localEulerAngles().x;
+}
+
+// ---- physics step ----
+
+void CarController::FixedUpdate() {
+    const float dt = engine::Time::fixedDeltaTime();
+    VehicleController::FixedUpdate();
+    EngineStep(dt);
+    TransmissionStep(dt);
+    BrakeStep();
+    SteeringStep(dt);
+    SteeringWheelStep();
+}
+
+// ---- properties ----
+
+void CarController::SetCurrentGear(int gear) {
+    if (gear == currentGear_)
+        return;
+    currentGear_ = gear;
+    ActionExtentions::SafeInvoke(OnChangeGearAction, gear);
+}
+
+float CarController::CurrentGearRatio() const {
+    const int index = CurrentGearIndex();
+    if (index < 0 || index >= static_cast<int>(allGearsRatio_.size()))
+        return 0.0f;
+    return allGearsRatio_[static_cast<std::size_t>(index)];
+}
+
+float CarController::CurrentMotorTorque() const {
+    return CarEngineRules::TorqueFactor(Engine, EngineRPM, CurrentTurbo, InBoost, TCSMultiplayer, Steer.TCS,
+                                        CurrentSpeed);
+}
+
+float CarController::EngineHealth() const {
+    return EngineDamageableObject ? EngineDamageableObject->HealthPercent() : 1.0f;
+}
+
+bool CarController::InHandBrake() const {
+    return CarControl && CarControl->HandBrake() && !BlockControl;
+}
+
+float CarController::HorizontalControl() const {
+    if (!CarControl || BlockControl)
+        return 0.0f;
+    return CarControl->Horizontal();
+}
+
+// ---- operations ----
+
+void CarController::StartEngine() {
+    if (startingEngine_)
+        return;
+    startingEngine_ = true;
+    startEngineRoutine_ = StartRoutine(StartEngineRoutine());
+    // An inactive car cannot run routines; it simply does not start.
+    if (!startEngineRoutine_)
+        startingEngine_ = false;
+}
+
+engine::Routine CarController::StartEngineRoutine() {
+    // 1.
+    ActionExtentions::SafeInvoke(OnStartEngineAction, StartEngineDellay);
+    float timer = 0.0f;
+    EngineRPM = 0.0f;
+    // 2. The starter spins the engine up to idle over the delay.
+    while (timer < StartEngineDellay) {
+        co_await engine::NextFrame{};
+        timer += engine::Time::deltaTime();
+        EngineRPM = CarEngineRules::StartRpm(timer, StartEngineDellay, MinRPM());
+    }
+    // 3. A damaged engine may fail to catch.
+    EngineRPM = MinRPM();
+    EngineIsOn =
+        !EngineDamageableObject || EngineDamageableObject->HealthPercent() >= engine::Random::value();
+    startEngineRoutine_ = {};
+    startingEngine_ = false;
+}
+
+void CarController::StopEngine() {
+    EngineIsOn = false;
+    EngineRPM = 0.0f;
+    ActionExtentions::SafeInvoke(OnStopEngineAction);
+}
+
+void CarController::PlayBackfireWithProbability() {
+    PlayBackfireWithProbability(Engine.ProbabilityBackfire);
+}
+
+void CarController::PlayBackfireWithProbability(float probability) {
+    if (CarEngineRules::BackfireFires(probability, engine::Random::value()))
+        ActionExtentions::SafeInvoke(BackFireAction);
+}
+
+void CarController::NextGear() {
+    if (changeGearTimer_ > 0.0f || currentGear_ == ForwardGears())
+        return;
+    SetCurrentGear(currentGear_ + 1);
+    changeGearTimer_ = Gearbox.ChangeUpGearTime;
+    PlayBackfireWithProbability();
+}
+
+void CarController::PrevGear() {
+    if (changeGearTimer_ > 0.0f || currentGear_ < 0)
+        return;
+    SetCurrentGear(currentGear_ - 1);
+    changeGearTimer_ = Gearbox.ChangeDownGearTime;
+}
+
+void CarController::ResetVehicle() {
+    VehicleController::ResetVehicle();
+    EngineRPM = MinRPM();
+    SetCurrentGear(0);
+}
+
+void CarController::TryConnectDisconnectTrailer() {
+    // The hitch arrives with the trailer; until then there is nothing to connect.
+}
+
+void CarController::OnTriggerEnter(engine::Collider& other) {
+    VehicleController::OnTriggerEnter(other);
+}
+
+void CarController::OnTriggerExit(engine::Collider& other) {
+    VehicleController::OnTriggerExit(other);
+}
+
+}  // namespace curbside
