@@ -9,8 +9,10 @@
 //                           breaks), then routines waiting for the fixed step
 //   Update, routines, LateUpdate
 //   end-of-frame destruction
-//   OnRender                cameras, then UI
+//   OnRender                cameras, then UI; then routines waiting for the end of the frame
 //   OnEndFrame              audio listener and sources
+//   pending scene loads     OnSceneUnloading(old scene) while its objects still exist
+// Engine::AddSubsystem / RegisterSubsystem plug one in; Engine::GetSubsystem<T>() finds it.
 namespace engine {
 
 class Scene;

@@ -18,7 +18,10 @@ using V = std::vector<std::string>;
 
 struct Unloading : Subsystem {
     V seen;
-    void OnSceneUnloading(Scene& s) override { seen.push_back(s.name()); }
+    // Records the scene and how many objects it still holds: the hook runs before they go.
+    void OnSceneUnloading(Scene& s) override {
+        seen.push_back(s.name() + ":" + std::to_string(s.objectCount()));
+    }
 };
 
 class Scenes : public ::testing::Test {
@@ -91,7 +94,7 @@ TEST_F(Scenes, LoadReplacesTheSceneAtEndOfFrameKeepingPersistentObjects) {
     EXPECT_EQ(keeper->scene(), &SceneManager::persistentScene());
     EXPECT_EQ(keeperChild->scene(), &SceneManager::persistentScene());
     EXPECT_EQ(GameObject::Find("Keeper"), keeper);
-    EXPECT_EQ(unloading->seen, (V{"Untitled", "Menu"}));
+    EXPECT_EQ(unloading->seen, (V{"Untitled:0", "Menu:1"}));
     engine_.Frame();
     calls = TakeCalls();
     EXPECT_EQ(V(calls.begin(), calls.begin() + 3), (V{"car.Start", "wheel.Start", "keeper.FixedUpdate"}));
