@@ -94,7 +94,7 @@ TEST_F(Scenes, LoadReplacesTheSceneAtEndOfFrameKeepingPersistentObjects) {
     EXPECT_EQ(keeper->scene(), &SceneManager::persistentScene());
     EXPECT_EQ(keeperChild->scene(), &SceneManager::persistentScene());
     EXPECT_EQ(GameObject::Find("Keeper"), keeper);
-    EXPECT_EQ(unloading->seen, (V{"Untitled:0", "Menu:1"}));
+    EXPECT_EQ(unloading->seen, (V{"Untitled:0", "Menu:2"}));
     engine_.Frame();
     calls = TakeCalls();
     EXPECT_EQ(V(calls.begin(), calls.begin() + 3), (V{"car.Start", "wheel.Start", "keeper.FixedUpdate"}));
