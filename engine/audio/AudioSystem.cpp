@@ -146,10 +146,9 @@ void AudioSystem::OnEndFrame() {
     candidates_.clear();
     for (AudioSource* s : sources_) {
         const Vector3 pos = s->transform()->position();
-        if (s->hasLastPosition_ && gameDt > 0.0f)
-            s->velocity_ = (pos - s->lastPosition_) / gameDt;
-        else if (!s->hasLastPosition_)
-            s->velocity_ = Vector3::zero();
+        // No game time passing (a paused game) means no movement, so no Doppler for sounds that play on.
+        s->velocity_ =
+            s->hasLastPosition_ && gameDt > 0.0f ? (pos - s->lastPosition_) / gameDt : Vector3::zero();
         s->lastPosition_ = pos;
         s->hasLastPosition_ = true;
 
@@ -201,10 +200,8 @@ void AudioSystem::UpdateListener(float gameDt) {
     }
     const Vector3 pos = l->transform()->position();
     // A listener that just took over (another car) has no speed yet: its jump is not movement.
-    if (l != lastListener_)
-        listenerVelocity_ = Vector3::zero();
-    else if (gameDt > 0.0f)
-        listenerVelocity_ = (pos - listenerPosition_) / gameDt;
+    listenerVelocity_ =
+        l == lastListener_ && gameDt > 0.0f ? (pos - listenerPosition_) / gameDt : Vector3::zero();
     listenerPosition_ = pos;
     listenerRotation_ = l->transform()->rotation();
     lastListener_ = l;
