@@ -2,19 +2,20 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Reflection.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector2.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
 class DrawList2D;
-class Graphic;
 class Selectable;
 
 // One drawable element of a canvas as the last layout pass found it, in draw order.
 struct CanvasItem {
-    Graphic* graphic = nullptr;
+    Ref<Graphic> graphic;        ///< reads null if the element was destroyed since
     float alpha = 1.0f;          ///< product of the canvas groups above
     bool blocksRaycasts = true;  ///< every group above lets hit tests through to it
 };

@@ -76,6 +76,11 @@ void EventSystem::OnDestroy() {
 // ---- hit testing ----------------------------------------------------------------------------------
 
 void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results) const {
+    Hit(eventData, results, /*layout=*/!inProcess_);
+}
+
+void EventSystem::Hit(const PointerEventData& eventData, std::vector<RaycastResult>& results,
+                      bool layout) const {
     results.clear();
     std::vector<Canvas*> roots = Canvas::SortedRoots();
     int w = Screen::width(), h = Screen::height();
@@ -85,7 +90,8 @@ void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<Rayc
         // World-space canvases are scene labels; they take no pointer input.
         if (c->renderMode() != Canvas::RenderMode::ScreenSpaceOverlay)
             continue;
-        c->UpdateLayout(w, h);
+        if (layout)
+            c->UpdateLayout(w, h);
         const auto& items = c->items();
         for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
             const CanvasItem& item = items[static_cast<size_t>(i)];
@@ -128,6 +134,15 @@ const PointerEventData* EventSystem::GetPointerData(int pointerId) const {
 
 void EventSystem::Process(const InputSystem& input) {
     time_ = Time::unscaledTime();
+    // Lay the canvases out once; handlers that change the interface are seen by the next frame's
+    // hit tests, as in any frame-based toolkit.
+    int w = Screen::width(), h = Screen::height();
+    for (Canvas* c : Canvas::SortedRoots()) c->UpdateLayout(w, h);
+    inProcess_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{inProcess_};
     for (const Touch& t : input.touches()) {
         PointerInput in;
         in.position = t.position;

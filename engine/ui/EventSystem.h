@@ -58,7 +58,10 @@ private:
     void ProcessDrag(PointerEventData& data);
     void HandlePointerExitAndEnter(PointerEventData& data, GameObject* newEnter);
 
+    void Hit(const PointerEventData& eventData, std::vector<RaycastResult>& results, bool layout) const;
+
     std::map<int, PointerEventData> pointers_;
+    bool inProcess_ = false;
     float time_ = 0.0f;
 };
 

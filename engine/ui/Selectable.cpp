@@ -87,17 +87,22 @@ void Selectable::RefreshLook() {
     }
 }
 
+// Looks change at once, so a control pressed this frame already shows it when drawn.
 void Selectable::OnPointerEnter(PointerEventData&) {
     pointerInside_ = true;
+    RefreshLook();
 }
 void Selectable::OnPointerExit(PointerEventData&) {
     pointerInside_ = false;
+    RefreshLook();
 }
 void Selectable::OnPointerDown(PointerEventData&) {
     pointerDown_ = true;
+    RefreshLook();
 }
 void Selectable::OnPointerUp(PointerEventData&) {
     pointerDown_ = false;
+    RefreshLook();
 }
 
 void Selectable::OnDisable() {

@@ -23,7 +23,10 @@ public:
     enum class State { Normal, Highlighted, Pressed, Disabled };
 
     bool interactable() const { return interactable_; }
-    void SetInteractable(bool v) { interactable_ = v; }
+    void SetInteractable(bool v) {
+        interactable_ = v;
+        RefreshLook();
+    }
     // Own flag and every canvas group above allowing interaction.
     bool IsInteractable() const;
 
