@@ -18,6 +18,10 @@ public:
     using Handler = std::function<void(Args...)>;
 
     Event() = default;
+    ~Event() {
+        if (destroyedFlag_)
+            *destroyedFlag_ = true;
+    }
     // Subscriptions belong to the event instance; copying an object that holds an event does not copy
     // who listens to it.
     Event(const Event&) {}
@@ -85,8 +89,12 @@ public:
     }
     bool empty() const { return subscriberCount() == 0; }
 
-    // Calls every subscriber in order; without subscribers nothing happens.
+    // Calls every subscriber in order; without subscribers nothing happens. A handler may even
+    // destroy the object that owns this event; the walk then stops quietly.
     void Invoke(Args... args) {
+        bool destroyed = false;
+        bool* outer = destroyedFlag_;
+        destroyedFlag_ = &destroyed;
         ++depth_;
         const std::size_t n = entries_.size();  // later additions wait in added_
         for (std::size_t i = 0; i < n; ++i) {
@@ -95,7 +103,13 @@ public:
             // Entries are never moved while an invocation runs, so the handler stays put even if
             // it unsubscribes itself.
             entries_[i].handler(args...);
+            if (destroyed) {
+                if (outer)
+                    *outer = true;
+                return;
+            }
         }
+        destroyedFlag_ = outer;
         if (--depth_ == 0)
             Compact();
     }
@@ -130,6 +144,7 @@ private:
     std::vector<Entry> added_;
     EventToken lastToken_ = 0;
     int depth_ = 0;
+    bool* destroyedFlag_ = nullptr;  // set while invoking, so the walk notices its own destruction
 };
 
 }  // namespace engine

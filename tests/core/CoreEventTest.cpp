@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,27 @@ TEST(Events, NestedInvocationAndClearInsideAHandler) {
     e.SafeInvoke(0);
     EXPECT_EQ(seen, (V{"a0", "a1", "b1", "c1", "b0"}));
     EXPECT_TRUE(e.empty());
+}
+
+TEST(Events, HandlerMayDestroyTheEventItRunsFrom) {
+    auto e = std::make_unique<Event<>>();
+    V seen;
+    bool nested = false;
+    e->Subscribe([&] {
+        seen.push_back("first");
+        if (nested)
+            return;
+        nested = true;
+        e->Invoke();  // nested, then the owner goes away inside it
+    });
+    e->Subscribe([&] {
+        seen.push_back("second");
+        e.reset();
+    });
+    e->Subscribe([&] { seen.push_back("never"); });
+    e->SafeInvoke();
+    EXPECT_EQ(seen, (V{"first", "first", "second"}));  // the inner walk ended at the reset
+    EXPECT_EQ(e, nullptr);
 }
 
 TEST(Events, CopyingAnObjectDoesNotCopyItsListeners) {
