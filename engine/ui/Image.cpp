@@ -10,6 +10,8 @@
 namespace engine {
 
 ENGINE_REGISTER_COMPONENT(Image)
+// Images name their sprites in scene files, so the loader comes with them.
+[[maybe_unused]] static const bool kSpriteLoader = (Sprite::RegisterAssetLoader(), true);
 
 namespace {
 

@@ -20,7 +20,11 @@ std::shared_ptr<Sprite> LoadSprite(const std::string& name, DataErrors& errors) 
     return Sprite::FromTexture(std::move(texture));
 }
 
-[[maybe_unused]] const bool kRegistered = (Assets::RegisterLoader<Sprite>(&LoadSprite), true);
-
 }  // namespace
+
+void Sprite::RegisterAssetLoader() {
+    static const bool once = (Assets::RegisterLoader<Sprite>(&LoadSprite), true);
+    (void)once;
+}
+
 }  // namespace engine

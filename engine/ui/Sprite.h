@@ -16,6 +16,9 @@ struct Sprite {
         s->texture = std::move(texture);
         return s;
     }
+
+    // Makes sprites loadable by name from content/<name>.png (done when images are first used).
+    static void RegisterAssetLoader();
 };
 
 }  // namespace engine

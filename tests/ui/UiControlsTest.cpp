@@ -1,4 +1,10 @@
+#include <unistd.h>
+
+#include <filesystem>
 #include <numeric>
+
+#include "engine/core/Assets.h"
+#include "engine/render/RenderSystem.h"
 
 #include "engine/core/Transform.h"
 #include "engine/ui/CanvasGroup.h"
@@ -155,4 +161,41 @@ TEST_F(UiTest, DrawsCanvasesInHierarchyOrderWithGroupAlpha) {
     const auto& v = list.vertices()[list.commands()[0].firstVertex];
     EXPECT_NEAR(v.color.a, 0.4f, 1e-5f);
     EXPECT_NEAR(v.color.b, 1.0f, 1e-5f);
+}
+
+TEST_F(UiTest, SpritesLoadByNameFromTheContentFolder) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("curbside-sprites-" + std::to_string(::getpid()));
+    fs::create_directories(root / "sprites");
+    std::vector<std::uint8_t> px(4 * 4 * 4, 255);
+    ASSERT_TRUE(engine::WritePng((root / "sprites/Dot.png").string(), px.data(), 4, 4));
+    engine::Assets::Clear();
+    engine::Assets::SetContentRoot(root);
+    auto sprite = engine::Assets::Load<engine::Sprite>("sprites/Dot");
+    ASSERT_TRUE(sprite);
+    ASSERT_TRUE(sprite->texture);
+    EXPECT_EQ(sprite->texture->width(), 4);
+    engine::DataErrors errors;
+    EXPECT_FALSE(engine::Assets::Load<engine::Sprite>("sprites/Missing", errors));
+    EXPECT_FALSE(errors.empty());
+    engine::Assets::Clear();
+    fs::remove_all(root);
+}
+
+TEST_F(UiTest, NestedGroupsMultiplyUnlessOneIgnoresItsParents) {
+    GameObject* outer = Element("Outer", 0, 0, 400, 400);
+    outer->AddComponent<engine::CanvasGroup>()->SetAlpha(0.5f);
+    GameObject* inner = Element("Inner", 0, 0, 200, 200, outer);
+    auto* innerGroup = inner->AddComponent<engine::CanvasGroup>();
+    innerGroup->SetAlpha(0.5f);
+    canvas->UpdateLayout(800, 600);
+    ASSERT_EQ(canvas->items().size(), 2u);
+    EXPECT_FLOAT_EQ(canvas->items()[1].alpha, 0.25f);
+    innerGroup->SetIgnoreParentGroups(true);
+    canvas->UpdateLayout(800, 600);
+    EXPECT_FLOAT_EQ(canvas->items()[1].alpha, 0.5f);
+    outer->GetComponent<engine::CanvasGroup>()->SetBlocksRaycasts(false);
+    canvas->UpdateLayout(800, 600);
+    EXPECT_FALSE(canvas->items()[0].blocksRaycasts);
+    EXPECT_TRUE(canvas->items()[1].blocksRaycasts);  // ignores the outer group
 }
