@@ -38,7 +38,6 @@ public:
     // restarted.
     virtual void StartVoice(int voice, BufferId buffer, const VoiceParams& params, float offsetSeconds) = 0;
     virtual void UpdateVoice(int voice, const VoiceParams& params) = 0;
-    virtual void SetVoicePaused(int voice, bool paused) = 0;
     virtual void StopVoice(int voice) = 0;
     // True once a started, non-looping voice has played to its end (and after StopVoice).
     virtual bool VoiceStopped(int voice) const = 0;

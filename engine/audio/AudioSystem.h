@@ -25,7 +25,8 @@ struct AudioConfig {
 // Runs the sources and the listener once per frame, after rendering: moves play time on, works out each
 // sound's gain, pitch and direction, and hands the loudest ones to the backend's voices. Asking for more
 // sounds than there are voices never fails: a one-shot that does not get a voice is dropped, a clip
-// playing on a source carries on silently and comes back when a voice is free.
+// playing on a source carries on silently and comes back when a voice is free. Paused, muted and
+// pitch-0 sounds hold no voice at all; they keep their place and get one back when they sound again.
 class AudioSystem final : public Subsystem {
 public:
     explicit AudioSystem(std::unique_ptr<AudioBackend> backend, AudioConfig config = {});

@@ -28,7 +28,6 @@ void NullAudioBackend::StartVoice(int voice, BufferId buffer, const VoiceParams&
                                   float offsetSeconds) {
     Voice& v = voices_.at(static_cast<std::size_t>(voice));
     v.playing = true;
-    v.paused = false;
     v.buffer = buffer;
     v.params = params;
     v.time = offsetSeconds;
@@ -39,14 +38,9 @@ void NullAudioBackend::UpdateVoice(int voice, const VoiceParams& params) {
     voices_.at(static_cast<std::size_t>(voice)).params = params;
 }
 
-void NullAudioBackend::SetVoicePaused(int voice, bool paused) {
-    voices_.at(static_cast<std::size_t>(voice)).paused = paused;
-}
-
 void NullAudioBackend::StopVoice(int voice) {
     Voice& v = voices_.at(static_cast<std::size_t>(voice));
     v.playing = false;
-    v.paused = false;
 }
 
 bool NullAudioBackend::VoiceStopped(int voice) const {
@@ -61,7 +55,7 @@ void NullAudioBackend::Advance(float seconds) {
     if (!(seconds > 0.0f))
         return;
     for (Voice& v : voices_) {
-        if (!v.playing || v.paused || v.buffer < 0)
+        if (!v.playing || v.buffer < 0)
             continue;
         const Buffer& b = buffers_[static_cast<std::size_t>(v.buffer)];
         const float length = static_cast<float>(b.frames) / static_cast<float>(b.frequency);
@@ -86,14 +80,13 @@ int NullAudioBackend::liveBufferCount() const {
 
 int NullAudioBackend::audibleVoiceCount() const {
     int n = 0;
-    for (const Voice& v : voices_) n += (v.playing && !v.paused) ? 1 : 0;
+    for (const Voice& v : voices_) n += (v.playing) ? 1 : 0;
     return n;
 }
 
 const NullAudioBackend::Voice* NullAudioBackend::FindPlaying(const std::string& clipName) const {
     for (const Voice& v : voices_)
-        if (v.playing && !v.paused && v.buffer >= 0 &&
-            buffers_[static_cast<std::size_t>(v.buffer)].clipName == clipName)
+        if (v.playing && v.buffer >= 0 && buffers_[static_cast<std::size_t>(v.buffer)].clipName == clipName)
             return &v;
     return nullptr;
 }
@@ -101,8 +94,7 @@ const NullAudioBackend::Voice* NullAudioBackend::FindPlaying(const std::string& 
 int NullAudioBackend::CountPlaying(const std::string& clipName) const {
     int n = 0;
     for (const Voice& v : voices_)
-        if (v.playing && !v.paused && v.buffer >= 0 &&
-            buffers_[static_cast<std::size_t>(v.buffer)].clipName == clipName)
+        if (v.playing && v.buffer >= 0 && buffers_[static_cast<std::size_t>(v.buffer)].clipName == clipName)
             ++n;
     return n;
 }

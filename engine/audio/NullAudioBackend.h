@@ -21,7 +21,6 @@ public:
     };
     struct Voice {
         bool playing = false;  // started and not stopped or finished
-        bool paused = false;
         BufferId buffer = kNoBuffer;
         VoiceParams params;
         float time = 0.0f;  // seconds within the clip
@@ -36,7 +35,6 @@ public:
     void DestroyBuffer(BufferId buffer) override;
     void StartVoice(int voice, BufferId buffer, const VoiceParams& params, float offsetSeconds) override;
     void UpdateVoice(int voice, const VoiceParams& params) override;
-    void SetVoicePaused(int voice, bool paused) override;
     void StopVoice(int voice) override;
     bool VoiceStopped(int voice) const override;
     float VoiceTime(int voice) const override;
@@ -46,9 +44,9 @@ public:
     const std::vector<Voice>& voices() const { return voices_; }
     const Buffer& buffer(BufferId id) const { return buffers_.at(static_cast<std::size_t>(id)); }
     int liveBufferCount() const;
-    // Voices playing and not paused.
+    // Voices playing.
     int audibleVoiceCount() const;
-    // The voice playing (not paused) the named clip, or null. The first one when several do.
+    // The voice playing the named clip, or null. The first one when several do.
     const Voice* FindPlaying(const std::string& clipName) const;
     int CountPlaying(const std::string& clipName) const;
 

@@ -153,16 +153,6 @@ void OpenALBackend::UpdateVoice(int voice, const VoiceParams& params) {
     CheckError("updating a voice");
 }
 
-void OpenALBackend::SetVoicePaused(int voice, bool paused) {
-    ALuint s = sources_.at(static_cast<std::size_t>(voice));
-    ALint state = AL_STOPPED;
-    alGetSourcei(s, AL_SOURCE_STATE, &state);
-    if (paused && state == AL_PLAYING)
-        alSourcePause(s);
-    if (!paused && state == AL_PAUSED)
-        alSourcePlay(s);
-}
-
 void OpenALBackend::StopVoice(int voice) {
     ALuint s = sources_.at(static_cast<std::size_t>(voice));
     alSourceStop(s);

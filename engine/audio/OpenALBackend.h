@@ -26,7 +26,6 @@ public:
     void DestroyBuffer(BufferId buffer) override;
     void StartVoice(int voice, BufferId buffer, const VoiceParams& params, float offsetSeconds) override;
     void UpdateVoice(int voice, const VoiceParams& params) override;
-    void SetVoicePaused(int voice, bool paused) override;
     void StopVoice(int voice) override;
     bool VoiceStopped(int voice) const override;
     float VoiceTime(int voice) const override;
