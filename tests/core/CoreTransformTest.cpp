@@ -112,5 +112,48 @@ TEST_F(Transforms, SiblingOrderAndFind) {
     EXPECT_EQ(c2->parent(), nullptr);
 }
 
+// The cached world pose must match a from-scratch product of local matrices after any mix of local
+// edits and re-parenting (with and without keeping the world pose).
+TEST(TransformCache, MatchesUncachedChainAfterRandomEdits) {
+    Engine engine;
+    std::vector<Transform*> ts;
+    for (int i = 0; i < 8; ++i) ts.push_back(GameObject::Create("T" + std::to_string(i))->transform());
+    unsigned seed = 12345;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    auto uncached = [](const Transform* t) {
+        Matrix4x4 m = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        for (const Transform* p = t->parent(); p; p = p->parent())
+            m = Matrix4x4::TRS(p->localPosition(), p->localRotation(), p->localScale()) * m;
+        return m.MultiplyPoint3x4({0, 0, 0});
+    };
+    for (int step = 0; step < 400; ++step) {
+        Transform* t = ts[static_cast<int>(rnd(0, 7.99f))];
+        switch (static_cast<int>(rnd(0, 3.99f))) {
+            case 0:
+                t->SetLocalPosition({rnd(-5, 5), rnd(-5, 5), rnd(-5, 5)});
+                break;
+            case 1:
+                t->SetLocalRotation(Quaternion::Euler(rnd(0, 360), rnd(0, 360), rnd(0, 360)));
+                break;
+            case 2:
+                t->SetLocalScale(Vector3::one() * rnd(0.5f, 2.0f));
+                break;
+            case 3: {
+                Transform* p = ts[static_cast<int>(rnd(0, 7.99f))];
+                if (p->IsChildOf(t))
+                    p = nullptr;
+                t->SetParent(p, rnd(0, 1) > 0.5f);
+                break;
+            }
+        }
+        // Read a few positions so parts of the tree are clean when the next edit lands.
+        for (int k = 0; k < 3; ++k) ts[static_cast<int>(rnd(0, 7.99f))]->position();
+        for (Transform* x : ts) ExpectNear(x->position(), uncached(x), 2e-3f);
+    }
+}
+
 }  // namespace
 }  // namespace engine
