@@ -79,13 +79,21 @@ void InputSystem::DetachFromPlatform() {
         return;
     attached_ = false;
     EventPump::RemoveListener(this);
+    // SDL may already be shut down at exit; its handles are gone with it then.
+    bool pads = SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
     for (Pad& p : pads_) {
-        if (p.controller)
+        if (p.controller && pads)
             SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
         p.controller = nullptr;
     }
-    for (void* s : sensors_) SDL_SensorClose(static_cast<SDL_Sensor*>(s));
+    if (SDL_WasInit(SDL_INIT_SENSOR) != 0) {
+        for (void* s : sensors_) SDL_SensorClose(static_cast<SDL_Sensor*>(s));
+    }
     sensors_.clear();
+    if (pads)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (SDL_WasInit(SDL_INIT_SENSOR) != 0)
+        SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
 
 void InputSystem::SetInputMap(InputMap map) {
