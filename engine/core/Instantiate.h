@@ -50,26 +50,38 @@ void ReportMissingRootComponent(const Template& t, const std::string& typeName);
 
 namespace engine {
 
+namespace detail {
+// The root's T; a root without one is destroyed again (so nothing is left behind) and logged.
+template <class T>
+T* RootComponent(GameObject* go, const Template& t) {
+    if constexpr (std::is_same_v<T, GameObject>) {
+        return go;
+    } else {
+        if (!go)
+            return nullptr;
+        if (T* c = go->GetComponent<T>())
+            return c;
+        DestroyImmediate(go);
+        ReportMissingRootComponent(t, ShortTypeName(typeid(T)));
+        return nullptr;
+    }
+}
+}  // namespace detail
+
 template <class T>
 T* Instantiate(const TemplateRef<T>& original, Transform* parent) {
     if (!original.asset)
         return nullptr;
-    GameObject* go = detail::InstantiateTemplate(*original.asset, nullptr, nullptr, parent);
-    if constexpr (std::is_same_v<T, GameObject>)
-        return go;
-    else
-        return go ? go->GetComponent<T>() : nullptr;
+    return detail::RootComponent<T>(detail::InstantiateTemplate(*original.asset, nullptr, nullptr, parent),
+                                    *original.asset);
 }
 
 template <class T>
 T* Instantiate(const TemplateRef<T>& original, Vector3 position, Quaternion rotation, Transform* parent) {
     if (!original.asset)
         return nullptr;
-    GameObject* go = detail::InstantiateTemplate(*original.asset, &position, &rotation, parent);
-    if constexpr (std::is_same_v<T, GameObject>)
-        return go;
-    else
-        return go ? go->GetComponent<T>() : nullptr;
+    return detail::RootComponent<T>(
+        detail::InstantiateTemplate(*original.asset, &position, &rotation, parent), *original.asset);
 }
 
 template <class T>

@@ -61,24 +61,6 @@ bool LoadTemplateAsset(std::shared_ptr<const Template>& out, const std::string& 
     out = Assets::Load<Template>(name, errors);
     return out != nullptr;
 }
-bool TemplateRootHas(const Template& t, std::type_index type, bool (*probe)(const GameObject&)) {
-    // Kept on the template itself: an address-keyed cache would outlive a freed template.
-    if (auto it = t.rootHas_.find(type); it != t.rootHas_.end())
-        return it->second;
-    bool has = false;
-    {
-        Scene scratch("Template check", -1);
-        ActivationBatch batch;
-        DataErrors ignored(t.file());
-        ObjectBuilder builder(t.file(), ignored);
-        if (GameObject* root = builder.Build(t.root(), "", &scratch, nullptr))
-            has = probe(*root);
-        builder.DestroyBuilt();
-    }
-    t.rootHas_[type] = has;
-    return has;
-}
-
 }  // namespace detail
 
 }  // namespace engine

@@ -11,11 +11,6 @@
 
 namespace engine {
 
-class Template;
-namespace detail {
-bool TemplateRootHas(const Template& t, std::type_index type, bool (*probe)(const GameObject&));
-}
-
 // A template file: one object tree in the scene-file format, built anew by every Instantiate. Loaded
 // through the asset store by name ("templates/SportCar"); loading checks the whole file by building it
 // once, off-scene, so a broken template is reported when it is loaded, not when the game first uses it.
@@ -29,11 +24,9 @@ public:
     static std::shared_ptr<Template> Load(const std::string& name, DataErrors& errors);
 
 private:
-    friend bool detail::TemplateRootHas(const Template&, std::type_index, bool (*)(const GameObject&));
     std::string name_;
     std::string file_;
     nlohmann::json root_;
-    mutable std::map<std::type_index, bool> rootHas_;  // answers of TemplateRootHas
 };
 
 // A template field whose root carries a T (GameObject for any template). Instantiate(ref) hands back
@@ -51,13 +44,6 @@ struct TemplateRef {
 
 namespace detail {
 bool LoadTemplateAsset(std::shared_ptr<const Template>& out, const std::string& name, DataErrors& errors);
-// Whether the template's root, once built, carries a component passing `probe` (checked once per
-// template and type, off-scene).
-bool TemplateRootHas(const Template& t, std::type_index type, bool (*probe)(const GameObject&));
-template <class T>
-bool RootHas(const GameObject& go) {
-    return go.GetComponent<T>() != nullptr;
-}
 }  // namespace detail
 
 template <class T>
@@ -66,20 +52,10 @@ struct FieldType<TemplateRef<T>> {
         return detail::MakeInfo<TemplateRef<T>>([](TypeInfo& t) {
             t.kind = FieldKind::Asset;
             t.name = "template";
+            // T may be only forward-declared where the field is declared, so the root's component
+            // is checked when instantiating, where T is complete.
             t.loadAsset = [](void* p, const std::string& name, DataErrors& errors) {
-                auto& asset = static_cast<TemplateRef<T>*>(p)->asset;
-                if (!detail::LoadTemplateAsset(asset, name, errors))
-                    return false;
-                if constexpr (!std::is_same_v<T, GameObject>) {
-                    if (asset && !detail::TemplateRootHas(*asset, typeid(T), &detail::RootHas<T>)) {
-                        errors.Add(DataError{asset->file(), "",
-                                             "the root object has no " + ShortTypeName(typeid(T)) +
-                                                 ", which this field needs"});
-                        asset.reset();
-                        return false;
-                    }
-                }
-                return true;
+                return detail::LoadTemplateAsset(static_cast<TemplateRef<T>*>(p)->asset, name, errors);
             };
             t.assetName = [](const void* p) {
                 return Assets::NameOf(static_cast<const TemplateRef<T>*>(p)->asset.get());

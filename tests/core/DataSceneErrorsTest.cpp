@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "DataTestComponents.h"
 #include "engine/core/ActivationBatch.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -124,9 +125,6 @@ TEST_F(DataSceneErrors, MalformedScenesFailWholeWithFilePathAndReason) {
          "/objects/0/overrides/DataTestBody/Wheel", "dangling reference \"Nope\""},
         {R"({"objects": [{"name": "A", "overrides": {}}]})", "/objects/0/overrides",
          "\"overrides\" belongs to a template instance"},
-        // A template field that needs a DataTestBody on the template's root.
-        {R"({"objects": [{"name": "A", "components": [{"type": "DataTestGarage", "CarTemplate": "templates/Plain"}]}]})",
-         "/objects/0/components/0/CarTemplate", "cannot load template \"templates/Plain\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -162,6 +160,16 @@ TEST_F(DataSceneErrors, BrokenTemplateIsRefusedAtLoadAndLeavesNothing) {
     TemplateRef<> none;
     EXPECT_EQ(Instantiate(none), nullptr);
     EXPECT_EQ(SceneManager::GetActiveScene().objectCount(), before);
+
+    // A typed template whose root lacks the type: refused when instantiated, nothing left behind.
+    TemplateRef<data_scene_test::DataTestBody> plain(Assets::Load<Template>("templates/Plain"));
+    ASSERT_TRUE(plain);
+    log.Clear();
+    EXPECT_EQ(Instantiate(plain), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene().objectCount(), before);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0],
+              "Cannot instantiate template \"templates/Plain\": its root has no DataTestBody");
 }
 
 // Randomly broken versions of a good scene: every one either loads completely or fails with reasons and
