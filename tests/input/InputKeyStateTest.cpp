@@ -110,3 +110,11 @@ TEST(InputKeys, KeyNamesParseInTheirEverydaySpellings) {
         EXPECT_EQ(ParseKeyCode(KeyCodeName(k)), k) << KeyCodeName(k);
     }
 }
+
+TEST(InputKeys, KeyFieldsReadByNameInDesignerFiles) {
+    auto entries = EngineEnumEntries(static_cast<KeyCode*>(nullptr));
+    ASSERT_EQ(entries.size(), static_cast<size_t>(kKeyCodeCount));
+    for (const auto& e : entries) {
+        EXPECT_EQ(KeyCodeName(static_cast<KeyCode>(e.value)), std::string_view(e.name));
+    }
+}
