@@ -12,6 +12,9 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(RectTransform)
 
 void RectTransform::Fields(FieldVisitor& v) {
+    // A copy (Instantiate) must start where the original is now, even if it was moved through its
+    // Transform since the last layout.
+    SyncFromTransform();
     v("anchorMin", anchorMin_);
     v("anchorMax", anchorMax_);
     v("pivot", pivot_);

@@ -1,3 +1,4 @@
+#include "engine/core/Instantiate.h"
 #include "engine/core/Transform.h"
 #include "tests/ui/UiFixture.h"
 
@@ -81,4 +82,18 @@ TEST_F(UiTest, RotatedElementsHitTestByTheirOutline) {
     wheel->transform()->SetLocalEulerAngles({0, 0, 90});  // now standing upright
     EXPECT_FALSE(rt->ContainsWorldPoint({480, 220}));
     EXPECT_TRUE(rt->ContainsWorldPoint({400, 300}));
+}
+
+// The dashboard copies a template icon per wheel and then places each copy through its Transform.
+TEST_F(UiTest, CopiesOfAnElementStartWhereTheOriginalIs) {
+    GameObject* icon = Element("Wheel", 100, 100, 20, 40);
+    icon->transform()->SetLocalPosition(icon->transform()->localPosition() + Vector3{30, -10, 0});
+    GameObject* copy = engine::Instantiate(icon, canvasObject->transform());
+    ASSERT_TRUE(copy);
+    canvas->UpdateLayout(800, 600);
+    ExpectRect(copy->GetComponent<RectTransform>()->worldRect(), {130, 90, 20, 40});
+    ExpectRect(icon->GetComponent<RectTransform>()->worldRect(), {130, 90, 20, 40});
+    copy->transform()->SetLocalPosition({-5, 7, 0});  // local to the canvas centre (400, 300)
+    canvas->UpdateLayout(800, 600);
+    ExpectRect(copy->GetComponent<RectTransform>()->worldRect(), {395, 307, 20, 40});
 }
