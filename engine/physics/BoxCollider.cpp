@@ -8,6 +8,8 @@
 
 namespace engine {
 
+ENGINE_REGISTER_COMPONENT(BoxCollider)
+
 namespace {
 Vector3 AbsScale(Vector3 v, Vector3 s) {
     return {std::fabs(v.x * s.x), std::fabs(v.y * s.y), std::fabs(v.z * s.z)};

@@ -14,6 +14,12 @@ public:
                                                  Quaternion& localRotation) override;
     float Volume(Vector3 lossyScale) const override;
 
+    void Fields(FieldVisitor& v) {
+        Collider::Fields(v);
+        v("center", center_);
+        v("size", size_);
+    }
+
 private:
     Vector3 center_;
     Vector3 size_{1, 1, 1};

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
@@ -40,6 +41,13 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+    // Designer fields shared by every collider, by the names of the properties above.
+    void Fields(FieldVisitor& v) {
+        v("isTrigger", isTrigger_);
+        v("friction", friction_);
+        v("bounciness", bounciness_);
+    }
 
     // --- shape building, for the physics world ---
     // Builds the Bullet shape at the given world scale. `onBody` is true when the collider is part

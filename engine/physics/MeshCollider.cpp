@@ -9,6 +9,8 @@
 
 namespace engine {
 
+ENGINE_REGISTER_COMPONENT(MeshCollider)
+
 MeshCollider::MeshCollider() = default;
 MeshCollider::~MeshCollider() = default;
 

@@ -27,6 +27,12 @@ public:
     bool convex() const { return convex_; }
     void SetConvex(bool c);
 
+    // The mesh itself is handed over by code (SetMesh); files only choose the convex flag.
+    void Fields(FieldVisitor& v) {
+        Collider::Fields(v);
+        v("convex", convex_);
+    }
+
     std::unique_ptr<btCollisionShape> BuildShape(Vector3 lossyScale, bool onBody, Vector3& localOffset,
                                                  Quaternion& localRotation) override;
     float Volume(Vector3 lossyScale) const override;

@@ -10,6 +10,8 @@ namespace engine {
 
 namespace ps = physics_scene;
 
+ENGINE_REGISTER_COMPONENT(Rigidbody)
+
 namespace {
 bool Live(const std::unique_ptr<btRigidBody>& b, bool inWorld) {
     return b && inWorld;

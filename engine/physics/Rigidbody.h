@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/ForceMode.h"
@@ -81,6 +82,16 @@ public:
     void Sleep();
     void WakeUp();
     bool IsSleeping() const;
+
+    // Designer fields, by the names of the properties above.
+    void Fields(FieldVisitor& v) {
+        v("mass", mass_);
+        v("drag", drag_);
+        v("angularDrag", angularDrag_);
+        v("maxAngularVelocity", maxAngularVelocity_);
+        v("isKinematic", isKinematic_);
+        v("useGravity", useGravity_);
+    }
 
     // --- used by the physics world ---
     void Awake() override;
