@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/FieldTypes.h"
+#include "engine/core/RefField.h"
 
 namespace engine {
 
@@ -64,6 +65,7 @@ const ComponentType& ComponentRegistry::Register(std::string_view name) {
             static_cast<T&>(c).Fields(v);
     };
     e.is = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    detail::RegisterRefOps(&detail::RefKey<T>::key, detail::MakeRefOps<T>(e.name));
     return Add(std::move(e));
 }
 

@@ -378,8 +378,7 @@ void JsonFieldReader::Read(const json& v, const TypeInfo& type, void* field, con
                 return;
             }
             if (!v.is_string()) {
-                errors_.Add(path, fmt::format("expected a path to an object (reference to {}), got {}",
-                                              type.name, Describe(v)));
+                errors_.Add(path, fmt::format("expected a path to an object, got {}", Describe(v)));
                 return;
             }
             if (!refs_) {

@@ -330,6 +330,14 @@ bool ObjectBuilder::ResolveReferences() {
             r.type->setRef(r.field, go);
             continue;
         }
+        std::string targetName = r.type->refTypeName ? r.type->refTypeName() : std::string();
+        if (targetName.empty()) {
+            errors_.Add(r.path, fmt::format("\"{}\": the field's component type is not registered, so files "
+                                            "cannot set it",
+                                            r.target));
+            ok = false;
+            continue;
+        }
         const ComponentType* wanted = nullptr;
         if (!typeName.empty()) {
             wanted = ComponentRegistry::Find(typeName);
@@ -351,10 +359,10 @@ bool ObjectBuilder::ResolveReferences() {
             }
         }
         if (!set) {
-            errors_.Add(r.path, typeName.empty()
-                                    ? fmt::format("\"{}\" has no {} component", objectPath, r.type->name)
-                                    : fmt::format("\"{}\" has no {} that is a {}", objectPath, typeName,
-                                                  r.type->name));
+            errors_.Add(r.path,
+                        typeName.empty()
+                            ? fmt::format("\"{}\" has no {} component", objectPath, targetName)
+                            : fmt::format("\"{}\" has no {} that is a {}", objectPath, typeName, targetName));
             ok = false;
         }
     }

@@ -64,6 +64,7 @@ struct TypeInfo {
     // ObjectRef / ComponentRef. setRef returns false when the object is not of the target type.
     Object* (*getRef)(const void*) = nullptr;
     bool (*setRef)(void*, Object*) = nullptr;
+    std::string (*refTypeName)() = nullptr;  // "" when the target type is not registered
 
     // Asset: load by name (false with a reason), or an inline value when the asset type has fields
     // (emplaceInline makes a fresh shared instance and returns it for reading; null when not allowed).

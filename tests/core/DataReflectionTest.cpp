@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Reflection.h"
+#include "engine/core/Template.h"
 
 using namespace engine;
 
@@ -20,6 +21,14 @@ struct AxleConfig : WheelConfig {
     std::array<WheelConfig, 2> Wheels;
     std::vector<int> Gears{1, 2, 3};
     ENGINE_FIELDS_WITH_BASE(WheelConfig, Wheels, Gears)
+};
+// Only declared here, never defined in this file: fields may refer to types they cannot see.
+class DataFwdPart;
+struct HoldsForward {
+    Ref<DataFwdPart> Part;
+    std::vector<Ref<DataFwdPart>> Parts;
+    TemplateRef<DataFwdPart> Spare;
+    ENGINE_FIELDS(Part, Parts, Spare)
 };
 }  // namespace data_test
 
@@ -44,4 +53,17 @@ TEST(DataReflection, FieldsListBaseFirstWithReadableTypes) {
     EXPECT_STREQ(e.enumEntries[2].name, "Sand");
     EXPECT_EQ(e.enumEntries[2].value, 3);
     EXPECT_FALSE(FieldType<data_test::AxleConfig>::Get().hasRefs);
+}
+
+TEST(DataReflection, ReferencesToForwardDeclaredTypes) {
+    data_test::HoldsForward h;
+    Lister l;
+    h.Fields(l);
+    EXPECT_EQ(l.seen.size(), 3u);
+    const TypeInfo& t = FieldType<Ref<data_test::DataFwdPart>>::Get();
+    EXPECT_EQ(t.kind, FieldKind::ComponentRef);
+    EXPECT_TRUE(t.hasRefs);
+    EXPECT_TRUE(FieldType<data_test::HoldsForward>::Get().hasRefs);
+    EXPECT_EQ(t.refTypeName(), "");  // never registered: files cannot set it, and say so
+    EXPECT_EQ(t.getRef(&h.Part), nullptr);
 }
