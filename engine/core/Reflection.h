@@ -35,13 +35,17 @@
 // Vector2, Vector3, Quaternion, Color, AnimationCurve, std::vector / std::array of any field type,
 // records with Fields, Ref<GameObject>, Ref<T> of a component, std::shared_ptr<T> of an asset type and
 // TemplateRef<T>.
+//
+// Ref<T> and TemplateRef<T> may name a type that is only forward-declared where the field is declared.
+// Files can set a Ref<T> when T is a registered component (or registered with ENGINE_REGISTER_REF_TYPE,
+// for interfaces). Asset types (std::shared_ptr<T>) must be complete where the field is declared.
 #include <span>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldTypes.h"
 #include "engine/core/FieldVisitor.h"
-#include "engine/core/ReflectionMacros.h"
 #include "engine/core/RefField.h"
+#include "engine/core/ReflectionMacros.h"
 
 #define ENGINE_PP_FIELD_ENTRY(v, member) v(#member, member);
 
