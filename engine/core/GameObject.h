@@ -156,6 +156,7 @@ private:
     bool activeInHierarchy_ = true;
     bool deferred_ = false;  // created inside an ActivationBatch that has not ended yet
     bool dying_ = false;     // being destroyed right now
+    bool freeing_ = false;   // in the set whose memory is released right now
     Scene* scene_ = nullptr;
     int sceneSlot_ = -1;
     Transform* transform_ = nullptr;

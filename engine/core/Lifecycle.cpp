@@ -283,12 +283,19 @@ void Lifecycle::DestroyComponentNow(Component* c) {
     Engine& e = Engine::Current();
     if (c->routineCount_ > 0)
         e.routines().StopAll(c);
+    // The callbacks may take the whole object with them (DestroyImmediate of their own object).
+    Ref<Component> self(c);
     if (c->live_) {
         c->live_ = false;
         c->OnDisable();
+        if (!self)
+            return;
     }
-    if (c->awakened_)
+    if (c->awakened_) {
         c->OnDestroy();
+        if (!self)
+            return;
+    }
     e.lifecycle().Unregister(c);
     if (c->routineCount_ > 0)
         e.routines().StopAll(c);
@@ -369,11 +376,16 @@ void Lifecycle::DestroyObjects(std::vector<GameObject*>& all, std::vector<GameOb
                 e.routines().StopAll(c);
         }
     }
-    // Unlink from anything that survives, then drop the links inside the doomed set.
+    // Unlink from anything that is not freed right here: a surviving parent, and children that
+    // belong to another destruction still under way (callbacks may have re-parented them).
+    for (GameObject* g : all) g->freeing_ = true;
     for (GameObject* g : all) {
         Transform* t = g->transform_;
-        if (t->parent_ && !t->parent_->gameObject()->dying_)
+        if (t->parent_ && !t->parent_->gameObject()->freeing_)
             t->SetParentLinks(nullptr);
+        for (Transform* c : t->children_)
+            if (!c->gameObject()->freeing_)
+                c->parent_ = nullptr;
     }
     for (GameObject* g : all) {
         g->transform_->parent_ = nullptr;
