@@ -78,6 +78,14 @@ struct Chaos : Behaviour {
         } else if (r < 60 && o && o->activeInHierarchy()) {
             if (auto* c = o->GetComponent<Chaos>())
                 c->StartRoutine(c->Wander());
+        } else if (r < 64 && o) {
+            if (auto* c = o->GetComponent<Chaos>())
+                DestroyImmediate(c);
+        } else if (r < 68 && o) {
+            o->AddComponent<Chaos>();
+        } else if (r < 70 && o) {
+            if (auto* c = o->GetComponent<Chaos>())
+                c->StopAllRoutines();
         }
     }
     void Awake() override {
