@@ -45,7 +45,9 @@ public:
     // Loads over the next frames; the returned handle reports progress and completion.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
-    // Builds the scene right now (start-up, tools and tests). Returns false on failure.
+    // Builds the scene right now (start-up, tools and tests). Returns false on failure. Not for use
+    // from inside a frame's callbacks: the caller's own scene would be freed under it (LoadScene
+    // is the in-game way).
     static bool LoadSceneImmediate(std::string_view name);
 
     // Raised after a new scene's objects have woken up.
