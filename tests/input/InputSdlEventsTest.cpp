@@ -54,3 +54,37 @@ TEST(InputSdlEvents, KeysMouseAndFingersArriveInGameCoordinates) {
     EXPECT_TRUE(in.GetKeyUp(KeyCode::Keypad8));
     EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Canceled);
 }
+
+TEST(InputSdlEvents, GamepadSticksReadUpPositiveAndTouchCopiesOfTheMouseAreIgnored) {
+    Screen::SetSize(800, 600);
+    InputSystem in;
+    in.AddGamepad(5, "pad");
+    SDL_Event a{};
+    a.type = SDL_CONTROLLERAXISMOTION;
+    a.caxis.which = 5;
+    a.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    a.caxis.value = -32767;  // pushed away from the player
+    in.OnSdlEvent(a);
+    SDL_Event b{};
+    b.type = SDL_CONTROLLERBUTTONDOWN;
+    b.cbutton.which = 5;
+    b.cbutton.button = SDL_CONTROLLER_BUTTON_Y;
+    in.OnSdlEvent(b);
+    SDL_Event m{};
+    m.type = SDL_MOUSEBUTTONDOWN;
+    m.button.which = SDL_TOUCH_MOUSEID;
+    m.button.button = SDL_BUTTON_LEFT;
+    in.OnSdlEvent(m);
+    SDL_Event w{};
+    w.type = SDL_MOUSEWHEEL;
+    w.wheel.y = 2;
+    in.OnSdlEvent(w);
+    in.BeginFrame(0.02f);
+    EXPECT_FLOAT_EQ(in.GetGamepadAxis(0, GamepadAxis::LeftStickY), 1.0f);
+    EXPECT_FLOAT_EQ(in.GetAxis("Vertical"), 1.0f);
+    EXPECT_TRUE(in.GetKeyDown(KeyCode::JoystickButton3));
+    EXPECT_TRUE(in.GetButtonDown("EnterExit"));
+    EXPECT_FALSE(in.GetMouseButton(0));
+    EXPECT_EQ(in.mouseScrollDelta(), Vector2(0, 2));
+    EXPECT_NEAR(in.GetAxis("Mouse ScrollWheel"), 0.2f, 1e-6f);
+}
