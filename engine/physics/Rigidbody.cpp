@@ -170,6 +170,9 @@ void Rigidbody::SetPosition(Vector3 p) {
         body_->setWorldTransform(t);
         body_->setInterpolationWorldTransform(t);
         ps::GetWorldPose(this, syncedPosition_, syncedRotation_);
+        // A body put somewhere new must not sleep on where it was (a car reset off its roof would
+        // hang in the air).
+        body_->activate(true);
     }
     hasMoveTarget_ = false;
 }
@@ -183,6 +186,9 @@ void Rigidbody::SetRotation(Quaternion q) {
         body_->setWorldTransform(t);
         body_->setInterpolationWorldTransform(t);
         ps::GetWorldPose(this, syncedPosition_, syncedRotation_);
+        // A body put somewhere new must not sleep on where it was (a car reset off its roof would
+        // hang in the air).
+        body_->activate(true);
     }
     hasRotateTarget_ = false;
 }
