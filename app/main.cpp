@@ -2,18 +2,34 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Assets.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/DataFlags.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSetup.h"
+#include "engine/ui/InterfaceSetup.h"
+
+namespace {
+// The game finds its data in $CURBSIDE_CONTENT, else ./content, else the content folder of the source
+// tree it was built from, so it starts from any working directory.
+void ChooseContentRoot() {
+    if (std::getenv("CURBSIDE_CONTENT") != nullptr || std::filesystem::is_directory("content"))
+        return;
+    engine::Assets::SetContentRoot(std::filesystem::path(CURBSIDE_SOURCE_DIR) / "content");
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     engine::CommandLine& cli = engine::CommandLine::Instance();
     cli.AddCoreFlags();
     // Further flags are registered here, one line each, before parsing.
     engine::AddRenderAndPlatformFlags(cli);
+    engine::DataFlags::Register(cli);
 
     switch (cli.Parse(argc, argv)) {
         case engine::CommandLine::Result::Help:
@@ -31,11 +47,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!engine::DataFlags::Apply(cli)) {  // it has logged what was wrong
+        fmt::print(stderr, "\n{}", cli.Usage());
+        return 2;
+    }
+    ChooseContentRoot();
+
     engine::Engine engine(engine::EngineOptions::FromCommandLine(cli));
     // Backends: platform, input, physics, render and audio subsystems are added here
     // (engine.AddSubsystem<...>()), the null ones when engine.headless().
     if (!engine::InstallPlatformAndRendering(engine, cli))
         return 2;
+    engine::InstallInputAndInterface(engine);
     engine::InstallPhysics(engine);
     engine::AudioSystem::Install(engine);
 

@@ -25,6 +25,7 @@ function(curbside_test name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
+  curbside_link_whole(${name})
   target_compile_definitions(${name} PRIVATE
     CURBSIDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CURBSIDE_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -33,4 +34,24 @@ function(curbside_test name dir)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}"
     ENVIRONMENT "CURBSIDE_CONTENT=${PROJECT_SOURCE_DIR}/content")
+endfunction()
+
+# Components register themselves by type name from static initialisers, and scenes may name a component
+# that no code references; link every project library whole so the linker never drops such a file.
+set(CURBSIDE_LIBRARIES engine_math engine_core engine_physics engine_render engine_platform engine_input
+  engine_ui engine_audio engine_sdk curbside_game)
+function(curbside_link_whole target)
+  set(present)
+  foreach(lib ${CURBSIDE_LIBRARIES})
+    if(TARGET ${lib})
+      get_target_property(type ${lib} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        list(APPEND present ${lib})
+      endif()
+    endif()
+  endforeach()
+  if(present)
+    string(REPLACE ";" "," libs "${present}")
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${libs}")
+  endif()
 endfunction()
