@@ -10,6 +10,8 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "src/foundation/GroundDetection.h"
 #include "src/foundation/IGroundEntity.h"
 #include "src/vehicles/VehicleController.h"
@@ -104,6 +106,10 @@ void Wheel::SetSteerAngle(float steerAngle) {
 
 // --- creation ---
 
+engine::MeshCollider* Wheel::ModelCollider() const {
+    return WheelView ? WheelView->GetComponentInChildren<engine::MeshCollider>(true) : nullptr;
+}
+
 void Wheel::ConfigureSubsteps() {
     if (collider_)
         collider_->ConfigureVehicleSubsteps(kSubstepSpeedThreshold, kSubstepsBelow, kSubstepsAbove);
@@ -127,6 +133,14 @@ void Wheel::Awake() {
         for (engine::Transform* child : WheelView->children())
             viewChildren_.push_back({child, child->localRotation()});
         initialViewParent_ = WheelView->parent();
+    }
+    // The model becomes a body of its own only once it has come off; until then the wheel collider
+    // carries the car. Its collider takes the model's render mesh when it was given none.
+    if (engine::MeshCollider* shape = ModelCollider()) {
+        if (!shape->hasMesh())
+            if (auto* filter = shape->GetComponent<engine::MeshFilter>(); filter && filter->sharedMesh())
+                shape->SetMesh(filter->sharedMesh()->vertices(), filter->sharedMesh()->triangles());
+        shape->SetEnabled(false);
     }
 
     SetCurrentGroundConfig(DefaultGroundConfig());
@@ -286,7 +300,7 @@ void Wheel::DoDeath() {
     if (!WheelView)
         return;
     WheelView->SetParent(nullptr, true);
-    if (auto* shape = WheelView->GetComponentInChildren<engine::MeshCollider>(true))
+    if (engine::MeshCollider* shape = ModelCollider())
         shape->SetEnabled(true);
     auto* body = WheelView->gameObject()->AddComponent<engine::Rigidbody>();
     body->SetMass(collider_ ? collider_->mass() : body->mass());
@@ -305,7 +319,7 @@ void Wheel::RestoreObject() {
         return;
     // The model keeps its world pose; the frame step then pulls it home.
     WheelView->SetParent(initialViewParent_, true);
-    if (auto* shape = WheelView->GetComponentInChildren<engine::MeshCollider>(true))
+    if (engine::MeshCollider* shape = ModelCollider())
         shape->SetEnabled(false);
     if (auto* body = WheelView->GetComponent<engine::Rigidbody>()) {
         // Held still until it is gone at the end of the frame, so it cannot drag the model meanwhile.

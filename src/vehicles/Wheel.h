@@ -12,6 +12,10 @@
 #include "src/damage/MoveableDO.h"
 #include "src/foundation/GroundConfig.h"
 
+namespace engine {
+class MeshCollider;
+}
+
 namespace curbside {
 
 class VehicleController;
@@ -106,6 +110,8 @@ protected:
     float LeanAngle() const;
 
 private:
+    // The first mesh collider of the model (inactive ones included): the model's body once it is off.
+    engine::MeshCollider* ModelCollider() const;
     void ConfigureSubsteps();
     void ResetWheelState();
     void UpdateSuspension();
