@@ -1,5 +1,6 @@
 #include "engine/render/RenderSetup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/CommandLine.h"
@@ -88,7 +89,9 @@ bool InstallPlatformAndRendering(Engine& engine, const CommandLine& cli) {
     if (auto shot = cli.Value("--screenshot")) {
         const int frames = engine.options().frames;
         const bool unlimited = frames <= 0 && engine.options().seconds <= 0;
-        if (!render.RequestScreenshot(*shot, frames > 0 ? frames : (unlimited ? 1 : 0)))
+        // With --seconds the last frame of the run is the one wanted.
+        const double seconds = frames > 0 ? 0.0 : std::max(0.0, engine.options().seconds);
+        if (!render.RequestScreenshot(*shot, frames > 0 ? frames : (unlimited ? 1 : 0), seconds))
             Log::Error("--screenshot needs the OpenGL renderer (not --headless); {0} not written", *shot);
         else
             engine.AddSubsystem<ScreenshotWatcher>(unlimited);

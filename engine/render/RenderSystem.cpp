@@ -151,11 +151,12 @@ DrawList2D& RenderSystem::WorldList(const Matrix4x4& model) {
     return l;
 }
 
-bool RenderSystem::RequestScreenshot(const std::string& path, int atFrame) {
+bool RenderSystem::RequestScreenshot(const std::string& path, int atFrame, double atTime) {
     if (std::string(backend_->name()) == "null")
         return false;
     shotPath_ = path;
     shotFrame_ = atFrame;
+    shotTime_ = atTime;
     shotDone_ = false;
     shotOk_ = false;
     return true;
@@ -371,7 +372,10 @@ void RenderSystem::Render() {
         if (e.renderer->isVisible())
             ++visible;
     stats_.visible = visible;
-    if (!shotPath_.empty() && (shotFrame_ <= 0 || Time::frameCount() >= shotFrame_))
+    // Time deadlines allow a little slack: summed float frame times fall just short of round figures.
+    const bool due = shotTime_ > 0.0 ? Time::time() >= shotTime_ - 1e-5
+                                     : (shotFrame_ <= 0 || Time::frameCount() >= shotFrame_);
+    if (!shotPath_.empty() && due)
         TakeScreenshot();
     if (std::string(backend_->name()) != "null")
         Application::SwapBuffers();

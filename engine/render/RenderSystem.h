@@ -50,7 +50,9 @@ public:
 
     // Writes the next rendered frame to a PNG file. With atFrame > 0, waits for that frame number
     // (Time::frameCount()). Returns false when the backend cannot read pixels (null backend).
-    bool RequestScreenshot(const std::string& path, int atFrame = 0);
+    // Writes the frame numbered atFrame (or, with atTime > 0, the first frame at or after that much game
+    // time; 0 for both: the next frame) to a PNG.
+    bool RequestScreenshot(const std::string& path, int atFrame = 0, double atTime = 0.0);
     bool screenshotPending() const { return !shotPath_.empty(); }
     // Set once a requested screenshot was written (or failed).
     bool screenshotTaken() const { return shotDone_; }
@@ -73,6 +75,7 @@ private:
     std::size_t worldUsed_ = 0;
     std::string shotPath_;
     int shotFrame_ = 0;
+    double shotTime_ = 0.0;
     bool shotDone_ = false;
     bool shotOk_ = false;
     struct Scratch;
