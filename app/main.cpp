@@ -10,6 +10,7 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/DataFlags.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSetup.h"
 #include "engine/ui/InterfaceSetup.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         return 2;
     engine::InstallInputAndInterface(engine);
     engine::InstallPhysics(engine);
+    engine::ApplyPhysicsLayers();  // layer names and the collision matrix from content
     engine::AudioSystem::Install(engine);
 
     // Scenes: the game registers its build list here and the first scene loads before the loop.
