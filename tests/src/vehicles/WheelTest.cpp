@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/core/LogCapture.h"
+#include "engine/math/Mathf.h"
 #include "src/foundation/GroundDetection.h"
 #include "tests/src/vehicles/VehicleTestCar.h"
 
@@ -242,6 +244,136 @@ TEST_F(WheelTest, DeathDropsTheModelAsAFreeBodyAndRestorePutsItBack) {
     EXPECT_EQ(view->GetComponent<engine::Rigidbody>(), nullptr);
     Frames(3);
     EXPECT_TRUE(w.IsGrounded());
+}
+
+}  // namespace
+}  // namespace curbside
+
+namespace curbside {
+namespace {
+
+// Lean of a model about its forward axis, from where its right axis points (spin about the right
+// axis leaves that alone).
+float LeanOf(engine::Quaternion localRotation) {
+    const engine::Vector3 r = localRotation * engine::Vector3::right();
+    return std::atan2(r.y, r.x) * engine::Mathf::Rad2Deg;
+}
+
+class WheelPoseTest : public testing::VehicleTest {
+protected:
+    void SetUp() override {
+        VehicleTest::SetUp();
+        Ground();
+        camera = CameraLookingAt({0, 3, -12}, {0, 0.5f, 0});
+        car = BuildCar();
+        Frames(40);  // settled, and the car has been seen
+        ASSERT_TRUE(car.vehicle->VehicleIsVisible());
+    }
+    engine::Camera* camera = nullptr;
+    testing::TestCar car;
+};
+
+TEST_F(WheelPoseTest, ModelLeansWithItsOwnSuspensionOrWithTheAxle) {
+    Wheel& left = *car.wheels[testing::FL];
+    Wheel& right = *car.wheels[testing::FR];
+    for (Wheel* w : {&left, &right}) w->MaxSuspensionWheelAngle = 10.0f;
+    struct Case {
+        const char* what;
+        bool dependent;
+        float leftLean, rightLean;
+    };
+    // Left wheel compressed to 0.9, right to 0.6.
+    const Case cases[] = {
+        {"independent: each leans by its own travel, mirrored on the left", false, -4.0f, 1.0f},
+        {"solid axle: both follow the difference", true, -1.5f, -1.5f},
+    };
+    for (const Case& c : cases) {
+        left.DependentSuspension = right.DependentSuspension = c.dependent;
+        left.SuspensionPos = 0.9f;
+        right.SuspensionPos = 0.6f;
+        left.LateUpdate();
+        right.LateUpdate();
+        EXPECT_NEAR(LeanOf(left.WheelView->localRotation()), c.leftLean, 0.01f) << c.what;
+        EXPECT_NEAR(LeanOf(right.WheelView->localRotation()), c.rightLean, 0.01f) << c.what;
+    }
+}
+
+TEST_F(WheelPoseTest, HubFollowsSteerAndLeanButNotTheSpin) {
+    Wheel& w = *car.wheels[testing::FR];
+    engine::GameObject* hub = engine::GameObject::Create("Hub", w.transform());
+    w.WheelHub = hub->transform();
+    w.MaxSuspensionWheelAngle = 6.0f;
+    w.SetSteerAngle(20.0f);
+    car.rb->SetVelocity(car.root->transform()->forward() * 3.0f);
+    Frames(10);
+    ASSERT_GT(std::abs(w.RPM()), 10.0f);
+    const Quaternion leanAndSteer =
+        Quaternion::AngleAxis((w.SuspensionPos - 0.5f) * 6.0f, Vector3::forward()) *
+        Quaternion::AngleAxis(20.0f, Vector3::up());
+    EXPECT_TRUE(hub->transform()->localRotation() == leanAndSteer);
+    EXPECT_TRUE(w.WheelView->localRotation() ==
+                leanAndSteer * Quaternion::AngleAxis(w.CurrentRotateAngle, Vector3::right()));
+    EXPECT_TRUE(hub->transform()->localPosition() == w.WheelView->localPosition());
+    EXPECT_GE(w.CurrentRotateAngle, 0.0f);
+    EXPECT_LT(w.CurrentRotateAngle, 360.0f);
+}
+
+TEST_F(WheelPoseTest, ModelsAreLeftAloneWhileTheCarIsNotSeen) {
+    camera->transform()->LookAt(Vector3(0, 3, -40));
+    Frames(30);  // the next poll finds the car out of view
+    ASSERT_FALSE(car.vehicle->VehicleIsVisible());
+    Wheel& w = *car.wheels[testing::RL];
+    const Vector3 before = w.WheelView->localPosition();
+    const float spin = w.CurrentRotateAngle;
+    car.rb->SetVelocity(car.root->transform()->forward() * 3.0f);
+    Frames(10);
+    EXPECT_GT(std::abs(w.RPM()), 10.0f);
+    EXPECT_EQ(w.CurrentRotateAngle, spin);
+    EXPECT_TRUE(w.WheelView->localPosition() == before);
+}
+
+TEST_F(WheelPoseTest, LockedSlidingWheelsHeatUpAndLoseSideGrip) {
+    for (Wheel* w : car.wheels) w->MaxBrakeTorque = 20000.0f;
+    car.rb->SetVelocity(car.root->transform()->forward() * 15.0f);
+    Frames(2);
+    for (Wheel* w : car.wheels) w->SetBrakeTorque(1.0f);
+    Frames(50);  // one second of skidding
+    for (Wheel* w : car.wheels) {
+        ASSERT_TRUE(w->IsGrounded());
+        EXPECT_TRUE(w->HasForwardSlip()) << w->name();
+        EXPECT_GT(w->ForwardSlipNormalized, 2.0f) << w->name();
+        // Heats at 0.1 per second from the step the slip passed the curve's tail.
+        EXPECT_GT(w->WheelTemperature, 0.06f) << w->name();
+        EXPECT_LE(w->WheelTemperature, 0.1f) << w->name();
+        EXPECT_NEAR(w->WheelCollider()->sidewaysFriction().stiffness, 0.3f * w->GroundStiffness(), 1e-5f);
+        EXPECT_NEAR(w->WheelCollider()->forwardFriction().stiffness, w->GroundStiffness(), 1e-6f);
+    }
+    // Stopped and released, the tyres cool and regain their grip.
+    for (Wheel* w : car.wheels) w->SetBrakeTorque(0.0f);
+    Frames(200);
+    for (Wheel* w : car.wheels) {
+        EXPECT_EQ(w->WheelTemperature, 0.0f) << w->name();
+        EXPECT_NEAR(w->WheelCollider()->sidewaysFriction().stiffness, w->GroundStiffness(), 1e-6f);
+    }
+}
+
+TEST_F(WheelPoseTest, AntiRollBarsHoldTheBodyFlatterUnderASideLoad) {
+    auto rollUnder = [&](float bar) {
+        for (Wheel* w : car.wheels) w->AntiRollBar = bar;
+        float roll = 0.0f;
+        for (int i = 0; i < 60; ++i) {
+            // A steady rolling moment, as in a long corner.
+            car.rb->AddRelativeTorque({0, 0, 4000.0f});
+            Frames(1);
+        }
+        roll = Vector3::Angle(car.root->transform()->up(), Vector3::up());
+        Frames(60);  // let it come back
+        return roll;
+    };
+    const float without = rollUnder(0.0f);
+    const float with = rollUnder(1.0f);
+    EXPECT_GT(without, 0.5f);
+    EXPECT_LT(with, without * 0.95f);
 }
 
 }  // namespace
