@@ -306,21 +306,14 @@ void CameraController::UpdateRotationTargets(const CameraPreset& p, float dt) {
     }
     const bool moving = flat.sqrMagnitude() > 0.1f;
 
-    if (manualRotation_) {
-        if (timerAfterMouseMove_ <= 0) {
-            // A new manual turn starts from the default view.
-            targetHorizontalRotation_ = 0;
-            targetVerticalRotation_ = 0;
-        }
-        targetHorizontalRotation_ += view.x;
-        targetVerticalRotation_ =
-            Mathf::Clamp(targetVerticalRotation_ - view.y, p.MinVerticalAngle, p.MaxVerticalAngle);
-        timerAfterMouseMove_ = DellayAfterMouseMove;
-    } else if (timerAfterMouseMove_ > 0) {
-        // The hand-turned view is held while driving; standing still keeps it for good.
-        if (car->CurrentSpeed > 1)
-            timerAfterMouseMove_ -= dt;
-    } else {
+    CameraRules::ViewTargets targets{targetHorizontalRotation_, targetVerticalRotation_,
+                                     timerAfterMouseMove_};
+    const bool automatic = CameraRules::ManualViewStep(targets, manualRotation_, view, car->CurrentSpeed, dt,
+                                                       p, DellayAfterMouseMove);
+    targetHorizontalRotation_ = targets.yaw;
+    targetVerticalRotation_ = targets.pitch;
+    timerAfterMouseMove_ = targets.timer;
+    if (automatic) {
         CameraRules::AutoYawInput in;
         in.moving = moving;
         in.grounded = car->VehicleIsGrounded;

@@ -29,6 +29,26 @@ float CameraRules::DriftYaw(float velocityAngle, float multiplier) {
     return m + (a - m) * Mathf::Clamp01((Mathf::Abs(a) - 90.0f) / 90.0f);
 }
 
+bool CameraRules::ManualViewStep(ViewTargets& t, bool manual, engine::Vector2 view, float speed, float dt,
+                                 const CameraPreset& p, float holdTime) {
+    if (manual) {
+        if (t.timer <= 0) {
+            t.yaw = 0;
+            t.pitch = 0;
+        }
+        t.yaw += view.x;
+        t.pitch = Mathf::Clamp(t.pitch - view.y, p.MinVerticalAngle, p.MaxVerticalAngle);
+        t.timer = holdTime;
+        return false;
+    }
+    if (t.timer > 0) {
+        if (speed > 1)
+            t.timer -= dt;
+        return false;
+    }
+    return true;
+}
+
 float CameraRules::AutoYawTarget(float current, const AutoYawInput& in) {
     if (!in.moving || !in.grounded)
         return 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "src/player/CameraPreset.h"
 
@@ -23,6 +24,19 @@ public:
     // Yaw that follows a drift: the multiplier's share of the drift angle up to 90 degrees,
     // blending into the full angle at 180 so a car sliding backwards is seen from behind its motion.
     static float DriftYaw(float velocityAngle, float multiplier);
+
+    // The yaw and pitch the pivots head for, and how long a hand-turned view is still held.
+    struct ViewTargets {
+        float yaw = 0;    // degrees
+        float pitch = 0;  // degrees
+        float timer = 0;  // s of hold left
+    };
+    // Hand turning: while the player turns the view, the input adds to the yaw and pitch (within
+    // the preset's pitch range; a turn after the hold ran out starts from the default view) and the
+    // hold time starts again. Afterwards the view is held, the hold running down only while the car
+    // moves faster than 1 m/s. Returns true when neither applies and the automatic view takes over.
+    static bool ManualViewStep(ViewTargets& t, bool manual, engine::Vector2 view, float speed, float dt,
+                               const CameraPreset& p, float holdTime);
 
     struct AutoYawInput {
         bool moving = false;              // horizontal speed squared above 0.1

@@ -19,6 +19,29 @@ TEST(CameraRulesTest, PresetCyclingWrapsAndTheKeyEndsInThePlayerNumber) {
     EXPECT_EQ(CameraRules::CameraIndexKey(0), "CameraIndex0");
 }
 
+TEST(CameraRulesTest, HandTurnedViewIsHeldWhileDrivingThenReturns) {
+    CameraPreset p;  // pitch range -15..40
+    CameraRules::ViewTargets t{.yaw = 30, .pitch = 0, .timer = 0};
+    // A new turn starts from the default view, and the pitch stays within the range.
+    EXPECT_FALSE(CameraRules::ManualViewStep(t, true, {10, -50}, 0, 0.02f, p, 5));
+    EXPECT_FLOAT_EQ(t.yaw, 10);
+    EXPECT_FLOAT_EQ(t.pitch, 40);
+    EXPECT_FLOAT_EQ(t.timer, 5);
+    // Turning on while held adds up.
+    EXPECT_FALSE(CameraRules::ManualViewStep(t, true, {15, 70}, 0, 0.02f, p, 5));
+    EXPECT_FLOAT_EQ(t.yaw, 25);
+    EXPECT_FLOAT_EQ(t.pitch, -15);
+
+    // Standing still holds the view for good.
+    for (int i = 0; i < 1000; ++i) ASSERT_FALSE(CameraRules::ManualViewStep(t, false, {}, 0.5f, 0.02f, p, 5));
+    EXPECT_FLOAT_EQ(t.timer, 5);
+    // Driving runs the hold down: 5 s at 0.02 s a frame, then the automatic view takes over.
+    int frames = 0;
+    while (!CameraRules::ManualViewStep(t, false, {}, 10, 0.02f, p, 5)) ++frames;
+    EXPECT_NEAR(frames, 250, 1);
+    EXPECT_FLOAT_EQ(t.yaw, 25);  // the automatic view decides from here on
+}
+
 TEST(CameraRulesTest, AutomaticYawTarget) {
     using In = CameraRules::AutoYawInput;
     struct Case {
