@@ -10,10 +10,12 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/DataFlags.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSetup.h"
 #include "engine/ui/InterfaceSetup.h"
+#include "src/game/GameScenes.h"
 
 namespace {
 // The game finds its data in $CURBSIDE_CONTENT, else ./content, else the content folder of the source
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
     // Further flags are registered here, one line each, before parsing.
     engine::AddRenderAndPlatformFlags(cli);
     engine::DataFlags::Register(cli);
+    curbside::GameScenes::AddFlags(cli);
 
     switch (cli.Parse(argc, argv)) {
         case engine::CommandLine::Result::Help:
@@ -65,6 +68,9 @@ int main(int argc, char** argv) {
     engine::AudioSystem::Install(engine);
 
     // Scenes: the game registers its build list here and the first scene loads before the loop.
+    curbside::GameScenes::Register();
+    if (!engine::SceneManager::LoadSceneImmediate(curbside::GameScenes::StartScene(cli)))
+        return 1;
 
     return engine.Run();
 }

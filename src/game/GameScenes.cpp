@@ -1,0 +1,30 @@
+#include "src/game/GameScenes.h"
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneManager.h"
+#include "src/game/GameController.h"
+
+namespace curbside {
+
+void GameScenes::AddFlags(engine::CommandLine& cli) {
+    if (!cli.IsRegistered("--scene"))
+        cli.AddOption("--scene", "NAME", "start in this scene (default: Game)");
+    if (!cli.IsRegistered("--level"))
+        cli.AddOption("--level", "N", "play level N (stored as the saved level)");
+}
+
+void GameScenes::Register() {
+    engine::SceneLoader::Install();
+    engine::SceneManager::AddToBuild("Game", engine::SceneLoader::BuilderFor("Game"));
+    engine::SceneManager::AddToBuild("Menu", engine::SceneLoader::BuilderFor("Game"));
+}
+
+std::string GameScenes::StartScene(const engine::CommandLine& cli) {
+    if (auto level = cli.IntValue("--level", 0); level && *level > 0)
+        engine::PlayerPrefs::SetInt(GameController::kCurrentLevelKey, static_cast<int>(*level));
+    return cli.ValueOr("--scene", "Game");
+}
+
+}  // namespace curbside
