@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+
+namespace curbside {
+
+class CarController;
+
+// Writes one CSV row per physics step about the car on its own object, for designers tuning cars:
+// position, speed, slide angle, yaw rate, engine, gear, pedals, steering and assists. SI units,
+// degrees for angles, rad/s for the yaw rate.
+class CarTelemetry : public engine::Behaviour {
+public:
+    static constexpr const char* kHeader =
+        "t,x,y,z,speed,velocity_angle,yaw_rate,rpm,gear,throttle,brake,steer,handbrake,boost,turbo,abs,tcs,"
+        "grounded";
+
+    ~CarTelemetry() override;
+    // Opens (replaces) the file and writes the header. Returns false with the reason when it cannot.
+    bool Open(const std::filesystem::path& file, std::string& error);
+    int rows() const { return rows_; }
+
+    void FixedUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void Close();
+
+    std::FILE* file_ = nullptr;
+    engine::Ref<CarController> car_;
+    float t_ = 0.0f;
+    int rows_ = 0;
+};
+
+}  // namespace curbside

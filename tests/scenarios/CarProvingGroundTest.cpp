@@ -1,0 +1,203 @@
+// Each shipped car on the proving ground, driven by plain control values one physics step per frame:
+// the automatic gearbox, ABS braking, brake-to-reverse, the handbrake turn and blocked controls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Assets.h"
+#include "engine/core/DataError.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Template.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/RenderSystem.h"
+#include "src/vehicles/CarController.h"
+#include "src/vehicles/CarScriptedControl.h"
+#include "src/vehicles/Wheel.h"
+
+namespace curbside {
+namespace {
+
+constexpr float kDt = 0.02f;
+constexpr float kG = 9.81f;
+
+class CarProvingGroundTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
+        engine::Assets::Clear();
+        engine_ =
+            std::make_unique<engine::Engine>(engine::EngineOptions{.headless = true, .forcedFrameTime = kDt});
+        engine::PhysicsWorld::Instance().ResetSettings();
+        engine::InstallPhysics(*engine_);
+        engine_->AddSubsystem<engine::RenderSystem>(std::make_unique<engine::NullBackend>());
+        engine::SceneLoader::Install();
+        ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("ProvingGround"));
+        engine::DataErrors errors;
+        auto t = engine::Template::Load("templates/cars/" + GetParam(), errors);
+        ASSERT_TRUE(t) << errors.ToString();
+        engine::GameObject* go = engine::Instantiate(*t, {0, 0.05f, 0}, engine::Quaternion::identity());
+        ASSERT_NE(go, nullptr);
+        car = go->GetComponent<CarController>();
+        ASSERT_NE(car, nullptr);
+        control = go->AddComponent<CarScriptedControl>();
+        car->CarControl = control;
+        rb = car->RB.get();
+        Frames(50);  // settle on the springs
+    }
+    void TearDown() override {
+        engine_.reset();
+        engine::PhysicsWorld::Instance().ResetSettings();
+        engine::Assets::Clear();
+    }
+    void Frames(int n) { engine_->RunFrames(n); }
+
+    float Radius() const { return car->DriveWheels().front()->Radius(); }
+    // Road speed at an engine speed in a gear, m/s.
+    float SpeedAt(float rpm, int gear) const {
+        const float ratio = std::abs(car->AllGearsRatio()[static_cast<std::size_t>(gear + 1)]);
+        return rpm / ratio * 2.0f * engine::Mathf::PI * Radius() / 60.0f;
+    }
+    float Heading() const {
+        const engine::Vector3 f = car->transform()->forward();
+        return std::atan2(f.x, f.z) * engine::Mathf::Rad2Deg;
+    }
+    // Full throttle until the car is at `speed` (m/s); false when it never gets there.
+    bool AccelerateTo(float speed, float maxSeconds = 40.0f) {
+        control->Values = {};
+        control->Values.acceleration = 1.0f;
+        for (int i = 0; i < static_cast<int>(maxSeconds / kDt); ++i) {
+            Frames(1);
+            if (car->CurrentSpeed >= speed)
+                return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<engine::Engine> engine_;
+    CarController* car = nullptr;
+    CarScriptedControl* control = nullptr;
+    engine::Rigidbody* rb = nullptr;
+};
+
+TEST_P(CarProvingGroundTest, FullThrottleShiftsUpThroughEveryGearWithinWhatGearingAllows) {
+    std::vector<int> gears;
+    car->OnChangeGearAction.Subscribe([&](int g) { gears.push_back(g); });
+    const int N = car->ForwardGears();
+    const float topSpeed = SpeedAt(car->MaxRPM(), N);
+    control->Values.acceleration = 1.0f;
+    float fastest = 0.0f;
+    int stepsInTop = 0;
+    for (int i = 0; i < 3500 && stepsInTop < 50; ++i) {
+        Frames(1);
+        fastest = std::max(fastest, car->CurrentSpeed);
+        ASSERT_LE(car->CurrentSpeed, topSpeed) << "step " << i;
+        // Within a gear the wheels never turn faster than the engine allows (plus the hold-back slack).
+        const int g = car->CurrentGear();
+        if (g >= 1 && !car->InChangeGear()) {
+            ASSERT_LE(car->CurrentSpeed, SpeedAt(car->MaxRPM() + 400.0f, g) * 1.02f)
+                << "gear " << g << " step " << i;
+        }
+        if (g == N)
+            ++stepsInTop;
+    }
+    std::vector<int> expected;
+    for (int g = 1; g <= N; ++g) expected.push_back(g);
+    EXPECT_EQ(gears, expected) << "fastest " << fastest * 3.6f << " km/h";
+    EXPECT_LT(std::abs(car->transform()->position().x), 10.0f) << "kept to the straight";
+}
+
+// The anti-lock releases a wheel completely while its slip (smoothed over two steps) is past the
+// threshold, and the wheel brings the torque back through its 2/s ramp, so a stop averages about
+// 0.65 g on these tyres: 1.45 to 1.55 times the distance the peak grip allows, a little longer than
+// with locked wheels. The bound below holds that line so tuning cannot make it worse unnoticed.
+TEST_P(CarProvingGroundTest, AbsStopFrom100KmhWithinTheGripDistance) {
+    ASSERT_TRUE(AccelerateTo(100.0f / 3.6f));
+    const float v = car->CurrentSpeed;
+    const engine::Vector3 start = car->transform()->position();
+    control->Values = {};
+    control->Values.brakeReverse = 1.0f;
+    bool absWorked = false;
+    int steps = 0;
+    while (car->CurrentSpeed > 0.3f && steps < 1000 && car->CurrentGear() >= 0) {
+        Frames(1);
+        absWorked |= car->ABSIsActive;
+        ++steps;
+    }
+    const float distance = (car->transform()->position() - start).magnitude();
+    const float mu = car->DriveWheels().front()->WheelCollider()->forwardFriction().PeakValue();
+    const float limit = 1.6f * v * v / (2.0f * mu * kG);
+    EXPECT_LE(distance, limit) << "from " << v * 3.6f << " km/h in " << steps * kDt << " s; ideal "
+                               << v * v / (2.0f * mu * kG) << " m";
+    EXPECT_GT(distance, 0.8f * v * v / (2.0f * mu * kG)) << "stopped harder than the tyres allow";
+    EXPECT_TRUE(absWorked);
+}
+
+TEST_P(CarProvingGroundTest, HoldingOnlyBrakeReverseBacksUp) {
+    const float z0 = car->transform()->position().z;
+    control->Values.brakeReverse = 1.0f;
+    Frames(2);
+    EXPECT_EQ(car->CurrentGear(), -1);
+    Frames(150);
+    EXPECT_LT(car->transform()->position().z, z0 - 2.0f);
+    EXPECT_EQ(car->VehicleDirection(), -1);
+    // The accelerator brakes in reverse.
+    control->Values = {};
+    control->Values.acceleration = 1.0f;
+    Frames(1);
+    EXPECT_FLOAT_EQ(car->CurrentBrake, 1.0f);
+}
+
+TEST_P(CarProvingGroundTest, HandbrakeTurnAt15MsYawsMoreThanAQuarterTurnIn2s) {
+    ASSERT_TRUE(AccelerateTo(15.0f));
+    control->Values = {};
+    control->Values.handBrake = true;
+    control->Values.horizontal = 1.0f;
+    float previous = Heading(), turned = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        Frames(1);
+        const float h = Heading();
+        turned += engine::Mathf::DeltaAngle(previous, h);
+        previous = h;
+    }
+    EXPECT_GT(turned, 90.0f);
+}
+
+TEST_P(CarProvingGroundTest, BlockedControlIgnoresThePedals) {
+    car->BlockControl = true;
+    control->Values.acceleration = 1.0f;
+    control->Values.boost = true;
+    const engine::Vector3 p0 = car->transform()->position();
+    Frames(150);
+    EXPECT_LT((car->transform()->position() - p0).magnitude(), 0.1f);
+    EXPECT_EQ(car->CurrentGear(), 0);
+    EXPECT_FALSE(car->InBoost);
+    // Moving: a blocked car gets no torque and coasts down.
+    car->BlockControl = false;
+    ASSERT_TRUE(AccelerateTo(12.0f));
+    car->BlockControl = true;
+    Frames(5);
+    const float v = car->CurrentSpeed;
+    Frames(100);
+    EXPECT_LT(car->CurrentSpeed, v);
+    for (const auto& w : car->DriveWheels()) EXPECT_FLOAT_EQ(w->WheelCollider()->motorTorque(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, CarProvingGroundTest,
+                         ::testing::Values("Hatchback", "SportsCoupe", "HeavyAWD"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace curbside
