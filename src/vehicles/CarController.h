@@ -108,6 +108,10 @@ public:
     void ResetVehicle() override;
     // Hitches the nearest trailer or unhitches the hitched one (arrives with the trailer).
     virtual void TryConnectDisconnectTrailer();
+    // The player gets in (binding the player controller, made from its template when there is none)
+    // and gets out again.
+    void EnterInCar();
+    void ExitFromCar();
 
     // --- engine callbacks ---
     void Awake() override;

@@ -30,6 +30,7 @@ class GameControllerTest : public PlayerTest {
 protected:
     // Three cars, two levels, a time-scale label; the controller starts on the first frame.
     void Build(bool start = true) {
+        cars_.clear();  // cars of an earlier build went with its scene
         for (const char* n : {"A", "B", "C"}) cars_.push_back(MakeCar(n));
         auto* go = engine::GameObject::Create("GameController");
         go->SetActive(false);
@@ -92,7 +93,6 @@ TEST_F(GameControllerTest, SavedLevelOutsideTheLevelsStartsLevelOne) {
     for (int saved : {2, 3, 0, -4}) {
         SCOPED_TRACE(saved);
         engine::PlayerPrefs::SetInt("CurrentLevel", saved);
-        cars_.clear();
         Build();
         EXPECT_EQ(game_->CurrentLevel(), saved == 2 ? 2 : 1);
         engine::Destroy(game_->gameObject());

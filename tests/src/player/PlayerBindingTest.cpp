@@ -183,3 +183,25 @@ TEST_F(PlayerBindingTest, ATrailerBindsWithoutBeingACar) {
 
 }  // namespace
 }  // namespace curbside::testing
+
+namespace curbside::testing {
+namespace {
+
+TEST_F(PlayerBindingTest, TheCarSideEntersAndLeavesThroughThePlayerInstance) {
+    PlayerController::Instance = nullptr;
+    CountingCar* a = MakeCar("A");
+    a->ExitFromCar();  // nobody in: nothing happens
+    a->EnterInCar();
+    PlayerController* p = PlayerController::Instance.get();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Car(), a);
+    EXPECT_TRUE(p->CanExitFromCar());
+    std::vector<CarController*> left;
+    p->OnExitAction.Subscribe([&](CarController* c) { left.push_back(c); });
+    a->ExitFromCar();
+    EXPECT_EQ(left, std::vector<CarController*>{a});
+    EXPECT_FALSE(a->IsPlayerVehicle);
+}
+
+}  // namespace
+}  // namespace curbside::testing
