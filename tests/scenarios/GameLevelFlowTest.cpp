@@ -1,0 +1,176 @@
+// The game scene from a fresh data folder: level 1 starts, the player's car goes through the level's
+// checkpoints and finish line, the level completes, and the next level starts on level 2.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/LogCapture.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/InterfaceSetup.h"
+#include "src/game/GameController.h"
+#include "src/game/GameScenes.h"
+#include "src/game/NotificationCenter.h"
+#include "src/game/Orb_CheckPointCollisionDetection.h"
+#include "src/game/Orb_FinishLineCollisionDetection.h"
+#include "src/player/CarControllerInput.h"
+#include "src/player/PlayerController.h"
+
+namespace curbside {
+namespace {
+
+class LevelWatcher : public engine::Behaviour, public NotificationObserver {
+public:
+    int completed = 0;
+    void LevelCompleted() { ++completed; }
+    NOTIFICATION_HANDLERS(LevelWatcher, LevelCompleted)
+};
+
+class GameLevelFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
+        engine::Assets::Clear();
+        dataDir_ =
+            std::filesystem::temp_directory_path() / ("curbside-game-flow-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dataDir_);
+        engine::PlayerPrefs::SetDataDirectory(dataDir_);
+        engine_ = std::make_unique<engine::Engine>(
+            engine::EngineOptions{.headless = true, .forcedFrameTime = 0.02f});
+        engine::PhysicsWorld::Instance().ResetSettings();
+        engine::InstallInputAndInterface(*engine_);
+        engine::InstallPhysics(*engine_);
+        engine::ApplyPhysicsLayers();
+        engine_->AddSubsystem<engine::RenderSystem>(std::make_unique<engine::NullBackend>());
+        engine::SceneManager::ClearBuild();
+        GameScenes::Register();
+    }
+    void TearDown() override {
+        engine_.reset();
+        std::filesystem::remove_all(dataDir_);
+    }
+
+    static engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
+        for (int i = 0; i < parent->ChildCount(); ++i)
+            if (parent->ChildObject(i)->name() == name)
+                return parent->ChildObject(i);
+        return nullptr;
+    }
+    // Puts the car just above the ground at the object and lets physics see it there.
+    void PlaceCarAt(CarController* car, engine::GameObject* at) {
+        engine::Rigidbody* rb = car->RB.get();
+        ASSERT_NE(rb, nullptr);
+        rb->SetVelocity({});
+        rb->SetAngularVelocity({});
+        rb->SetPosition(at->transform()->position() + engine::Vector3{0, 0.3f, 0});
+        rb->SetRotation(at->transform()->rotation());
+        engine_->RunFrames(3);
+    }
+    int PersistedLevel() const {
+        std::ifstream in(engine::PlayerPrefs::FilePath());
+        nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        return j.is_object() && j.contains("CurrentLevel") ? j["CurrentLevel"].get<int>() : -1;
+    }
+    void ExpectOnlyLevelActive(GameController* game, int level) {
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i + 1);
+            const bool on = i + 1 == level;
+            EXPECT_EQ(game->SpawnPoints[i]->activeSelf(), on);
+            EXPECT_EQ(game->Checkpoints[i]->activeSelf(), on);
+            EXPECT_EQ(game->Levels[i]->activeSelf(), on);
+        }
+    }
+    void ExpectCarOnSpawn(GameController* game, int level) {
+        CarController* car = game->PlayerCar1();
+        ASSERT_NE(car, nullptr);
+        const engine::Vector3 spawn = game->SpawnPoints[level - 1]->transform()->position();
+        const engine::Vector3 p = car->transform()->position();
+        EXPECT_NEAR(p.x, spawn.x, 0.2f);
+        EXPECT_NEAR(p.z, spawn.z, 0.2f);
+        EXPECT_LT(std::abs(p.y - spawn.y), 1.0f);
+    }
+
+    std::unique_ptr<engine::Engine> engine_;
+    std::filesystem::path dataDir_;
+};
+
+TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
+    ASSERT_FALSE(std::filesystem::exists(engine::PlayerPrefs::FilePath()));
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
+    engine_->RunFrames(2);
+    GameController* game = GameController::Instance();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->CurrentLevel(), 1);
+    ASSERT_EQ(game->LevelCount(), 6);
+    ExpectOnlyLevelActive(game, 1);
+    ExpectCarOnSpawn(game, 1);
+    CarController* car = game->PlayerCar1();
+    EXPECT_EQ(game->AllCars.size(), 1u);
+    EXPECT_TRUE(car->IsPlayerVehicle);
+    auto* input = game->Player1()->GetComponentInChildren<CarControllerInput>();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(car->CarControl.get(), static_cast<ICarControl*>(input));
+
+    auto* watcher = engine::GameObject::Create("Watcher")->AddComponent<LevelWatcher>();
+    NotificationCenter::DefaultCenter()->AddObserver(watcher, "LevelCompleted");
+
+    engine::LogCapture log;
+    engine::GameObject* gates = game->Checkpoints[0].get();
+    for (const char* name : {"Checkpoint-1", "Checkpoint-2", "Checkpoint-3"}) {
+        SCOPED_TRACE(name);
+        engine::GameObject* gate = Child(gates, name);
+        ASSERT_NE(gate, nullptr);
+        PlaceCarAt(car, gate);
+        EXPECT_TRUE(gate->GetComponent<Orb_CheckPointCollisionDetection>()->CheckPointPassed);
+        EXPECT_TRUE(log.Contains(std::string("Parking Level ") + name));
+        EXPECT_EQ(watcher->completed, 0);
+    }
+    engine::GameObject* finish = Child(gates, "Finish");
+    ASSERT_NE(finish, nullptr);
+    PlaceCarAt(car, finish);
+    EXPECT_TRUE(finish->GetComponent<Orb_FinishLineCollisionDetection>()->FinishLinePassed);
+    EXPECT_EQ(log.Count("Parking Level Finished!"), 1);
+    EXPECT_EQ(watcher->completed, 1);
+    EXPECT_FALSE(car->gameObject()->activeSelf());
+    EXPECT_EQ(game->GameMenu->alpha(), 1.0f);
+    EXPECT_EQ(PersistedLevel(), 2);
+
+    game->NextLevel();
+    engine_->RunFrames(3);
+    GameController* next = GameController::Instance();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->CurrentLevel(), 2);
+    ExpectOnlyLevelActive(next, 2);
+    ExpectCarOnSpawn(next, 2);
+    EXPECT_EQ(next->GameMenu->alpha(), 0.0f);
+}
+
+TEST_F(GameLevelFlowTest, MenuLoadsTheGameSceneAndASavedLevelBeyondTheLastStartsLevelOne) {
+    engine::PlayerPrefs::SetInt("CurrentLevel", 7);
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
+    engine_->RunFrames(1);
+    ASSERT_NE(GameController::Instance(), nullptr);
+    EXPECT_EQ(GameController::Instance()->CurrentLevel(), 1);
+    GameController::Instance()->MainMenu();
+    engine_->RunFrames(2);
+    GameController* game = GameController::Instance();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
+    ExpectOnlyLevelActive(game, 1);
+}
+
+}  // namespace
+}  // namespace curbside

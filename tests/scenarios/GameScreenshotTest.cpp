@@ -1,0 +1,105 @@
+// The game scene drawn through OpenGL: level 1 from the player's seat behind the car, then the
+// level-complete panel. Needs a display: ctest runs it under xvfb-run with the "display" label.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/SceneManager.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/QualitySettings.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/gl/GlBackend.h"
+#include "engine/ui/InterfaceSetup.h"
+#include "src/game/GameController.h"
+#include "src/game/GameScenes.h"
+
+namespace curbside {
+namespace {
+
+class GameScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("CURBSIDE_DISPLAY_TESTS"))
+            GTEST_SKIP() << "display test: runs under xvfb-run";
+        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
+        engine::Assets::Clear();
+        dataDir_ =
+            std::filesystem::temp_directory_path() / ("curbside-game-shot-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dataDir_);
+        engine::PlayerPrefs::SetDataDirectory(dataDir_);
+        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
+        engine::WindowConfig wc;
+        wc.width = 1280;
+        wc.height = 720;
+        wc.resizable = false;
+        wc.vSync = false;
+        ASSERT_TRUE(engine::Application::OpenWindow(wc)) << "no GL 3.3 context on this display";
+        engine::Screen::SetSize(1280, 720);
+        auto gl = std::make_unique<engine::GlBackend>();
+        ASSERT_TRUE(gl->ok());
+        render_ = &engine_->AddSubsystem<engine::RenderSystem>(std::move(gl));
+        engine::QualitySettings::SetQualityLevel(3);
+        engine::PhysicsWorld::Instance().ResetSettings();
+        engine::InstallInputAndInterface(*engine_);
+        engine::InstallPhysics(*engine_);
+        engine::ApplyPhysicsLayers();
+        engine::SceneManager::ClearBuild();
+        GameScenes::Register();
+    }
+    void TearDown() override {
+        engine_.reset();
+        engine::Application::CloseWindow();
+        std::filesystem::remove_all(dataDir_);
+    }
+    std::shared_ptr<engine::Texture2D> Shoot(const std::string& name) {
+        const std::string path = std::string(CURBSIDE_BINARY_DIR) + "/" + name;
+        EXPECT_TRUE(render_->RequestScreenshot(path));
+        engine_->RunFrames(1);
+        EXPECT_TRUE(render_->screenshotOk());
+        return engine::Texture2D::Load(path);
+    }
+    static float Luma(engine::Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+    std::unique_ptr<engine::Engine> engine_;
+    engine::RenderSystem* render_ = nullptr;
+    std::filesystem::path dataDir_;
+};
+
+TEST_F(GameScreenshot, LevelOneFromBehindTheCarThenTheLevelCompletePanel) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
+    engine_->RunFrames(40);  // the car settles on its springs
+    GameController* game = GameController::Instance();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->PlayerCar1(), nullptr);
+
+    auto view = Shoot("game_level1.png");
+    ASSERT_TRUE(view);
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const engine::Vector3 carOnScreen =
+        camera->WorldToScreenPoint(game->PlayerCar1()->transform()->position() + engine::Vector3{0, 0.8f, 0});
+    EXPECT_NEAR(carOnScreen.x, 640.0f, 80.0f) << "the car is in the middle of the view";
+    const engine::Color sky = view->GetPixel(640, 700);
+    EXPECT_GT(sky.b, sky.r) << "blue sky at the top";
+
+    game->LevelSuccessfull();
+    engine_->RunFrames(2);
+    auto panel = Shoot("game_level_complete.png");
+    ASSERT_TRUE(panel);
+    // The shade darkens the whole view behind the window.
+    EXPECT_LT(Luma(panel->GetPixel(60, 360)), Luma(view->GetPixel(60, 360)));
+}
+
+}  // namespace
+}  // namespace curbside
