@@ -138,8 +138,8 @@ void CarControllerInput::UpdateViewMobile() {
 
 void CarControllerInput::HandleKeys() {
     HandleLevelKeys();
-    if (Input::touchCount() > 0 || Input::GetMouseButton(0))
-        return;  // on-screen controls own the values while the screen is touched
+    if (Input::touchCount() > 0 || Input::GetMouseButton(0) || pollingSuspended_)
+        return;  // on-screen controls (or a script) own the values meanwhile
     if (UseBindingsFromInputManager)
         PollBindings();
     else

@@ -111,6 +111,12 @@ public:
     // Steering set from outside is smoothed like polled steering.
     void SetSteer(float v) { targetHorizontal_ = v; }
 
+    // A scripted drive (--drive) writes the values through the Set… calls and the commands; while
+    // it does, the devices are not polled, exactly as while the screen is touched. The level keys
+    // still work.
+    void SetPollingSuspended(bool suspended) { pollingSuspended_ = suspended; }
+    bool PollingSuspended() const { return pollingSuspended_; }
+
     // --- commands ---
     void NextGear();
     void PrevGear();
@@ -153,6 +159,7 @@ private:
     engine::Vector2 viewDelta_;
     bool manualCameraRotation_ = false;
     bool isFirstPlayer_ = false;
+    bool pollingSuspended_ = false;
 
     float targetHorizontal_ = 0.0f;
     engine::Ref<engine::Component> carLighting_;  ///< the car's lighting component, when it has one

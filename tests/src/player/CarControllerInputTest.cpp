@@ -130,6 +130,25 @@ TEST_F(CarControllerInputTest, MouseButtonOrTouchFreezesPolledValuesUntilRelease
     }
 }
 
+TEST_F(CarControllerInputTest, AScriptedDriveWritesThroughTheInputWhilePollingIsSuspended) {
+    control_->SetPollingSuspended(true);
+    control_->SetAcceleration(0.6f);
+    control_->SetSteer(-1.0f);
+    input_->PressKey(KeyCode::Space);
+    input_->TapKey(KeyCode::R);
+    Frame(2);
+    EXPECT_EQ(control_->Acceleration(), 0.6f);
+    EXPECT_NEAR(control_->Horizontal(), -0.4f, 1e-5f);  // smoothed like polled steering
+    EXPECT_FALSE(control_->HandBrake());
+    EXPECT_EQ(car_->resets, 0);
+    control_->ResetCar();  // commands come as calls
+    EXPECT_EQ(car_->resets, 1);
+    control_->SetPollingSuspended(false);
+    Frame();
+    EXPECT_TRUE(control_->HandBrake());
+    EXPECT_EQ(control_->Acceleration(), 0.0f);
+}
+
 TEST_F(CarControllerInputTest, CommandKeysActOnceInTheFrameTheyArePressed) {
     int views = 0;
     control_->OnChangeViewAction.Subscribe([&] { ++views; });
