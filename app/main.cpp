@@ -16,6 +16,7 @@
 #include "engine/render/RenderSetup.h"
 #include "engine/ui/InterfaceSetup.h"
 #include "src/game/GameScenes.h"
+#include "src/vehicles/CarDriveFlags.h"
 
 namespace {
 // The game finds its data in $CURBSIDE_CONTENT, else ./content, else the content folder of the source
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     engine::AddRenderAndPlatformFlags(cli);
     engine::DataFlags::Register(cli);
     curbside::GameScenes::AddFlags(cli);
+    curbside::CarDriveFlags::AddFlags(cli);
 
     switch (cli.Parse(argc, argv)) {
         case engine::CommandLine::Result::Help:
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     ChooseContentRoot();
+    if (int rc = curbside::CarDriveFlags::Prepare(cli); rc >= 0)  // --list-cars, bad --car or --drive
+        return rc;
 
     engine::Engine engine(engine::EngineOptions::FromCommandLine(cli));
     // Backends: platform, input, physics, render and audio subsystems are added here
@@ -69,7 +73,8 @@ int main(int argc, char** argv) {
 
     // Scenes: the game registers its build list here and the first scene loads before the loop.
     curbside::GameScenes::Register();
-    if (!engine::SceneManager::LoadSceneImmediate(curbside::GameScenes::StartScene(cli)))
+    if (!engine::SceneManager::LoadSceneImmediate(
+            curbside::CarDriveFlags::StartScene(cli, curbside::GameScenes::StartScene(cli))))
         return 1;
 
     return engine.Run();
