@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ TEST_F(CarControllerTest, CreationBuildsRatiosDriveWheelsAndSteering) {
     EXPECT_FLOAT_EQ(c.EngineRPM, c.MinRPM());
     EXPECT_FLOAT_EQ(c.BoostAmount, c.Engine.BoostAmount);
     EXPECT_FLOAT_EQ(c.EngineHealth(), 1.0f);
+}
+
+TEST_F(CarControllerTest, CarWithoutDriveWheelsGetsNoTorqueRatherThanInfinite) {
+    RigCar r = BuildCar(Airborne(false), [](RigCar& r) {
+        for (Wheel* w : r.wheels) w->DriveWheel = false;
+    });
+    EXPECT_FLOAT_EQ(r.car->MaxMotorTorquePerWheel(), 0.0f);
+    r.control->acceleration = 1.0f;
+    r.car->NextGear();
+    Frames(30);
+    EXPECT_TRUE(std::isfinite(r.car->EngineRPM));
+    for (auto* c : r.colliders) EXPECT_FLOAT_EQ(c->motorTorque(), 0.0f);
 }
 
 TEST_F(CarControllerTest, GearSetterRaisesOnlyOnChange) {
