@@ -27,7 +27,8 @@ struct Mathf {
     static float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
     static float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
     static float MoveTowards(float current, float target, float maxDelta) {
-        if (std::fabs(target - current) <= maxDelta) return target;
+        if (std::fabs(target - current) <= maxDelta)
+            return target;
         return current + Sign(target - current) * maxDelta;
     }
     // |b - a| < max(1e-6 * max(|a|, |b|), 8 * smallest positive float)
@@ -45,13 +46,15 @@ struct Mathf {
     // Shortest difference between two angles, in (-180, 180].
     static float DeltaAngle(float current, float target) {
         float d = Repeat(target - current, 360.0f);
-        if (d > 180.0f) d -= 360.0f;
+        if (d > 180.0f)
+            d -= 360.0f;
         return d;
     }
     static float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
     static float MoveTowardsAngle(float current, float target, float maxDelta) {
         float d = DeltaAngle(current, target);
-        if (-maxDelta < d && d < maxDelta) return target;
+        if (-maxDelta < d && d < maxDelta)
+            return target;
         return MoveTowards(current, current + d, maxDelta);
     }
     static float SmoothStep(float from, float to, float t) {

@@ -130,7 +130,8 @@ Matrix4x4 Matrix4x4::inverse() const {
               a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
     float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     Matrix4x4 r = zero();
-    if (det == 0.0f) return r;
+    if (det == 0.0f)
+        return r;
     det = 1.0f / det;
     for (int i = 0; i < 16; ++i) r.m[i] = inv[i] * det;
     return r;

@@ -31,9 +31,9 @@ struct Matrix4x4 {
     Matrix4x4 operator*(const Matrix4x4& o) const;
     Matrix4x4 inverse() const;
     Matrix4x4 transpose() const;
-    Vector3 MultiplyPoint(Vector3 p) const;      // full projective transform (divides by w)
-    Vector3 MultiplyPoint3x4(Vector3 p) const;   // affine transform
-    Vector3 MultiplyVector(Vector3 v) const;     // rotation and scale only
+    Vector3 MultiplyPoint(Vector3 p) const;     // full projective transform (divides by w)
+    Vector3 MultiplyPoint3x4(Vector3 p) const;  // affine transform
+    Vector3 MultiplyVector(Vector3 v) const;    // rotation and scale only
     void MultiplyPoint4(const float in[4], float out[4]) const;
     Vector3 GetColumn3(int c) const { return {m[c * 4], m[c * 4 + 1], m[c * 4 + 2]}; }
 };

@@ -7,15 +7,18 @@ namespace engine {
 namespace {
 float Wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);
-    if (r < 0.0f) r += 360.0f;
-    if (r >= 360.0f) r -= 360.0f;
+    if (r < 0.0f)
+        r += 360.0f;
+    if (r >= 360.0f)
+        r -= 360.0f;
     return r;
 }
 }  // namespace
 
 Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
     Vector3 n = axis.normalized();
-    if (n.sqrMagnitude() == 0.0f) return identity();
+    if (n.sqrMagnitude() == 0.0f)
+        return identity();
     float h = angleDeg * Mathf::Deg2Rad * 0.5f;
     float s = std::sin(h);
     return {n.x * s, n.y * s, n.z * s, std::cos(h)};
@@ -23,7 +26,8 @@ Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
 
 void Quaternion::ToAngleAxis(float& angleDeg, Vector3& axis) const {
     Quaternion q = normalized();
-    if (q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};
+    if (q.w < 0)
+        q = {-q.x, -q.y, -q.z, -q.w};
     float s = std::sqrt(std::fmax(0.0f, 1.0f - q.w * q.w));
     angleDeg = 2.0f * std::acos(Mathf::Clamp(q.w, -1.0f, 1.0f)) * Mathf::Rad2Deg;
     axis = s > 1e-6f ? Vector3{q.x / s, q.y / s, q.z / s} : Vector3::right();
@@ -61,7 +65,8 @@ Vector3 Quaternion::eulerAngles() const {
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     Vector3 f = forward.normalized();
-    if (f.sqrMagnitude() == 0.0f) return identity();
+    if (f.sqrMagnitude() == 0.0f)
+        return identity();
     Vector3 r = Vector3::Cross(up, f);
     if (r.sqrMagnitude() < 1e-12f) {
         // forward parallel to up: pick any perpendicular right.
@@ -93,11 +98,13 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
 
 Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
     Vector3 a = from.normalized(), b = to.normalized();
-    if (a.sqrMagnitude() == 0.0f || b.sqrMagnitude() == 0.0f) return identity();
+    if (a.sqrMagnitude() == 0.0f || b.sqrMagnitude() == 0.0f)
+        return identity();
     float d = Vector3::Dot(a, b);
     if (d < -0.999999f) {
         Vector3 axis = Vector3::Cross(Vector3::right(), a);
-        if (axis.sqrMagnitude() < 1e-6f) axis = Vector3::Cross(Vector3::up(), a);
+        if (axis.sqrMagnitude() < 1e-6f)
+            axis = Vector3::Cross(Vector3::up(), a);
         return AngleAxis(180.0f, axis);
     }
     Vector3 c = Vector3::Cross(a, b);
@@ -111,7 +118,8 @@ float Quaternion::Angle(Quaternion a, Quaternion b) {
 
 Quaternion Quaternion::Normalize(Quaternion q) {
     float m = std::sqrt(Dot(q, q));
-    if (m < 1e-12f) return identity();
+    if (m < 1e-12f)
+        return identity();
     return {q.x / m, q.y / m, q.z / m, q.w / m};
 }
 
@@ -121,25 +129,33 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
         b = {-b.x, -b.y, -b.z, -b.w};
         d = -d;
     }
-    if (d > 0.9995f) return LerpUnclamped(a, b, t);
+    if (d > 0.9995f)
+        return LerpUnclamped(a, b, t);
     float th = std::acos(Mathf::Clamp(d, -1.0f, 1.0f));
     float s = std::sin(th);
     float wa = std::sin((1.0f - t) * th) / s, wb = std::sin(t * th) / s;
     return Normalize({a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb});
 }
 
-Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
-
-Quaternion Quaternion::LerpUnclamped(Quaternion a, Quaternion b, float t) {
-    if (Dot(a, b) < 0.0f) b = {-b.x, -b.y, -b.z, -b.w};
-    return Normalize({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+    return SlerpUnclamped(a, b, Mathf::Clamp01(t));
 }
 
-Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Quaternion Quaternion::LerpUnclamped(Quaternion a, Quaternion b, float t) {
+    if (Dot(a, b) < 0.0f)
+        b = {-b.x, -b.y, -b.z, -b.w};
+    return Normalize(
+        {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
+}
+
+Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
+    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 
 Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta) {
     float angle = Angle(from, to);
-    if (angle == 0.0f) return to;
+    if (angle == 0.0f)
+        return to;
     return SlerpUnclamped(from, to, std::fmin(1.0f, maxDegreesDelta / angle));
 }
 

@@ -48,7 +48,9 @@ struct Quaternion {
     // Two rotations are equal when they rotate alike (q and -q included).
     bool operator==(Quaternion o) const { return std::fabs(Dot(*this, o)) > 1.0f - 1e-6f; }
     bool operator!=(Quaternion o) const { return !(*this == o); }
-    bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w); }
+    bool IsFinite() const {
+        return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w);
+    }
 };
 
 }  // namespace engine

@@ -44,7 +44,8 @@ struct Vector2 {
     static Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDelta) {
         Vector2 d = target - current;
         float m = d.magnitude();
-        if (m <= maxDelta || m == 0.0f) return target;
+        if (m <= maxDelta || m == 0.0f)
+            return target;
         return current + d / m * maxDelta;
     }
     static Vector2 ClampMagnitude(Vector2 v, float maxLength) {
@@ -54,7 +55,8 @@ struct Vector2 {
     // Unsigned angle in degrees.
     static float Angle(Vector2 from, Vector2 to) {
         float d = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
-        if (d < 1e-15f) return 0.0f;
+        if (d < 1e-15f)
+            return 0.0f;
         return std::acos(Mathf::Clamp(Dot(from, to) / d, -1.0f, 1.0f)) * Mathf::Rad2Deg;
     }
     // Counter-clockwise positive, as on a screen with y up.
@@ -64,6 +66,8 @@ struct Vector2 {
     }
 };
 
-inline constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
+inline constexpr Vector2 operator*(float s, Vector2 v) {
+    return v * s;
+}
 
 }  // namespace engine

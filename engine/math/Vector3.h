@@ -66,29 +66,34 @@ struct Vector3 {
     static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
         Vector3 d = target - current;
         float m = d.magnitude();
-        if (m <= maxDelta || m == 0.0f) return target;
+        if (m <= maxDelta || m == 0.0f)
+            return target;
         return current + d / m * maxDelta;
     }
     static Vector3 ClampMagnitude(Vector3 v, float maxLength) {
         float sq = v.sqrMagnitude();
-        if (sq > maxLength * maxLength && sq > 0.0f) return v * (maxLength / std::sqrt(sq));
+        if (sq > maxLength * maxLength && sq > 0.0f)
+            return v * (maxLength / std::sqrt(sq));
         return v;
     }
     static Vector3 Project(Vector3 v, Vector3 onNormal) {
         float sq = onNormal.sqrMagnitude();
-        if (sq < Mathf::Epsilon) return zero();
+        if (sq < Mathf::Epsilon)
+            return zero();
         return onNormal * (Dot(v, onNormal) / sq);
     }
     static Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal) {
         float sq = planeNormal.sqrMagnitude();
-        if (sq < Mathf::Epsilon) return v;
+        if (sq < Mathf::Epsilon)
+            return v;
         return v - planeNormal * (Dot(v, planeNormal) / sq);
     }
     static Vector3 Reflect(Vector3 dir, Vector3 normal) { return dir - normal * (2.0f * Dot(normal, dir)); }
     // Unsigned angle between two vectors in degrees, 0 when either is (nearly) zero.
     static float Angle(Vector3 from, Vector3 to) {
         float d = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
-        if (d < 1e-15f) return 0.0f;
+        if (d < 1e-15f)
+            return 0.0f;
         return std::acos(Mathf::Clamp(Dot(from, to) / d, -1.0f, 1.0f)) * Mathf::Rad2Deg;
     }
     // Sign from Dot(axis, Cross(from, to)): SignedAngle(forward, right, up) = +90.
@@ -109,6 +114,8 @@ struct Vector3 {
     bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 };
 
-inline constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+inline constexpr Vector3 operator*(float s, Vector3 v) {
+    return v * s;
+}
 
 }  // namespace engine

@@ -24,7 +24,8 @@ TEST(Rotation, PositiveYawTurnsForwardIntoRight) {
 
 TEST(Rotation, EulerAppliesZThenXThenY) {
     Quaternion q = Quaternion::Euler(30, 60, 45);
-    Quaternion manual = Quaternion::AngleAxis(60, Vector3::up()) * Quaternion::AngleAxis(30, Vector3::right()) *
+    Quaternion manual = Quaternion::AngleAxis(60, Vector3::up()) *
+                        Quaternion::AngleAxis(30, Vector3::right()) *
                         Quaternion::AngleAxis(45, Vector3::forward());
     EXPECT_TRUE(q == manual);
 }
@@ -33,11 +34,8 @@ TEST(Rotation, EulerReadsBackInZeroTo360) {
     struct Case {
         Vector3 in, out;
     } cases[] = {
-        {{0, -90, 0}, {0, 270, 0}},
-        {{-10, 0, 0}, {350, 0, 0}},
-        {{10, 20, 30}, {10, 20, 30}},
-        {{0, 0, -45}, {0, 0, 315}},
-        {{0, 360, 0}, {0, 0, 0}},
+        {{0, -90, 0}, {0, 270, 0}}, {{-10, 0, 0}, {350, 0, 0}}, {{10, 20, 30}, {10, 20, 30}},
+        {{0, 0, -45}, {0, 0, 315}}, {{0, 360, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         Vector3 e = Quaternion::Euler(c.in).eulerAngles();
@@ -77,7 +75,8 @@ TEST(Rotation, LookRotationPointsForwardAlongTheArgument) {
 TEST(Rotation, FromToAndInverse) {
     Quaternion q = Quaternion::FromToRotation(Vector3::up(), Vector3{1, 1, 0});
     ExpectNear(q * Vector3::up(), Vector3{1, 1, 0}.normalized());
-    ExpectNear(Quaternion::FromToRotation(Vector3::forward(), Vector3::back()) * Vector3::forward(), Vector3::back());
+    ExpectNear(Quaternion::FromToRotation(Vector3::forward(), Vector3::back()) * Vector3::forward(),
+               Vector3::back());
     Quaternion r = Quaternion::Euler(12, 34, 56);
     ExpectNear(Quaternion::Inverse(r) * (r * Vector3{1, 2, 3}), Vector3{1, 2, 3});
     EXPECT_NEAR(Quaternion::Angle(Quaternion::identity(), Quaternion::Euler(0, 90, 0)), 90.0f, 1e-3f);
