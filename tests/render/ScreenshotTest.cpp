@@ -12,52 +12,19 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/gl/GlBackend.h"
 #include "tests/render/TestScene.h"
+#include "tests/support/ScreenshotProbe.h"
 
 using namespace engine;
 
 namespace {
-struct Rgb {
-    float r, g, b;
-    float luma() const { return 0.3f * r + 0.59f * g + 0.11f * b; }
-};
+using testsupport::Rgb;
 
 Rgb Sample(const Texture2D& img, Vector3 screen) {
-    Rgb s{0, 0, 0};
-    int n = 0;
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-            Color c = img.GetPixel(static_cast<int>(screen.x) + dx, static_cast<int>(screen.y) + dy);
-            s.r += c.r;
-            s.g += c.g;
-            s.b += c.b;
-            ++n;
-        }
-    return {s.r / n, s.g / n, s.b / n};
+    return testsupport::SampleAround(img, screen);
 }
 
-std::ostream& operator<<(std::ostream& o, Rgb c) {
-    return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-class Screenshot : public ::testing::Test {
+class Screenshot : public testsupport::GlScreenshotTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("CURBSIDE_DISPLAY_TESTS"))
-            GTEST_SKIP() << "display test: runs under xvfb-run";
-        WindowConfig wc;
-        wc.width = 960;
-        wc.height = 540;
-        wc.resizable = false;
-        wc.vSync = false;
-        ASSERT_TRUE(Application::OpenWindow(wc)) << "no GL 3.3 context on this display";
-        auto gl = std::make_unique<GlBackend>();
-        ASSERT_TRUE(gl->ok());
-        render = std::make_unique<RenderSystem>(std::move(gl));
-    }
-    void TearDown() override {
-        render.reset();
-        Application::CloseWindow();
-    }
     std::shared_ptr<Texture2D> Shoot(const std::string& name) {
         const std::string path = std::string(CURBSIDE_BINARY_DIR) + "/" + name;
         EXPECT_TRUE(render->RequestScreenshot(path));
@@ -65,7 +32,6 @@ protected:
         EXPECT_TRUE(render->screenshotOk());
         return Texture2D::Load(path);
     }
-    std::unique_ptr<RenderSystem> render;
 };
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "tests/support/ScreenshotProbe.h"
 
 using namespace engine;
 
@@ -56,27 +57,7 @@ Text* Label(const std::string& name, Transform* parent, Vector2 pos, Vector2 siz
     return t;
 }
 
-class UiScreenshot : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("CURBSIDE_DISPLAY_TESTS"))
-            GTEST_SKIP() << "display test: runs under xvfb-run";
-        WindowConfig wc;
-        wc.width = 960;
-        wc.height = 540;
-        wc.resizable = false;
-        wc.vSync = false;
-        ASSERT_TRUE(Application::OpenWindow(wc)) << "no GL 3.3 context on this display";
-        auto gl = std::make_unique<GlBackend>();
-        ASSERT_TRUE(gl->ok());
-        render = std::make_unique<RenderSystem>(std::move(gl));
-    }
-    void TearDown() override {
-        render.reset();
-        Application::CloseWindow();
-    }
-    std::unique_ptr<RenderSystem> render;
-};
+using UiScreenshot = testsupport::GlScreenshotTest;
 
 Color At(const Texture2D& img, int x, int y) {
     return img.GetPixel(x, y);

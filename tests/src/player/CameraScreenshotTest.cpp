@@ -15,6 +15,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/gl/GlBackend.h"
 #include "tests/src/player/CameraTestRig.h"
+#include "tests/support/ScreenshotProbe.h"
 
 namespace curbside::testing {
 namespace {
@@ -22,9 +23,7 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-struct Rgb {
-    float r, g, b;
-};
+using testsupport::Rgb;
 
 class CameraScreenshot : public CameraTest {
 protected:
@@ -119,17 +118,7 @@ protected:
         return engine::Texture2D::Load(path);
     }
     static Rgb Sample(const engine::Texture2D& img, Vector3 screen) {
-        Rgb s{0, 0, 0};
-        int n = 0;
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                Color c = img.GetPixel(static_cast<int>(screen.x) + dx, static_cast<int>(screen.y) + dy);
-                s.r += c.r;
-                s.g += c.g;
-                s.b += c.b;
-                ++n;
-            }
-        return {s.r / n, s.g / n, s.b / n};
+        return testsupport::SampleAround(img, screen);
     }
     // The yellow paint, also in shade: red and green close together, well above blue. The red wall
     // and the dark road and cabin fail it.
