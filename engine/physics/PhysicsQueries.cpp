@@ -122,7 +122,8 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     if (!Prepare(rc, origin, direction, maxDistance, layerMask, triggers, ignore,
                  settings_.queriesHitTriggers))
         return false;
-    SyncFromScene();
+    if (queryBatchDepth_ == 0)
+        SyncFromScene();
     impl_->world.rayTest(rc.from, rc.to, rc);
     if (rc.count == 0)
         return false;
@@ -144,7 +145,8 @@ int PhysicsWorld::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<R
         return 0;
     rc.nearestOnly = false;
     rc.buffer = hits;
-    SyncFromScene();
+    if (queryBatchDepth_ == 0)
+        SyncFromScene();
     impl_->world.rayTest(rc.from, rc.to, rc);
     return rc.count;
 }

@@ -217,6 +217,16 @@ void PhysicsWorld::SyncFromScene() {
     impl_->SyncJoints();
 }
 
+void PhysicsWorld::BeginQueryBatch() {
+    if (queryBatchDepth_++ == 0)
+        SyncFromScene();
+}
+
+void PhysicsWorld::EndQueryBatch() {
+    if (queryBatchDepth_ > 0)
+        --queryBatchDepth_;
+}
+
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0.0f))
         return;

@@ -63,6 +63,23 @@ public:
     // Brings the Bullet world up to date with the scene (run by Step and by queries).
     void SyncFromScene();
 
+    // A run of queries during which the caller moves nothing: the world is synced once when the
+    // outermost batch begins and the queries inside skip their own sync. The wheels cast hundreds
+    // of rays per step, and a full sync before each made the step grow with the square of the
+    // scene. Batches nest.
+    void BeginQueryBatch();
+    void EndQueryBatch();
+    class QueryBatch {
+    public:
+        explicit QueryBatch(PhysicsWorld& w) : world_(w) { world_.BeginQueryBatch(); }
+        ~QueryBatch() { world_.EndQueryBatch(); }
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+
+    private:
+        PhysicsWorld& world_;
+    };
+
     // Number of fixed steps run so far.
     uint64_t stepCount() const { return stepCount_; }
 
@@ -88,6 +105,7 @@ private:
     std::vector<Listener> addedDuringStep_;  // joined after the walk
     ListenerToken nextToken_ = 1;
     bool inListeners_ = false;
+    int queryBatchDepth_ = 0;
 };
 
 }  // namespace engine

@@ -73,6 +73,9 @@ void WheelGroup::Leave(WheelCollider* wheel) {
 }
 
 void WheelGroup::StepAll(float dt) {
+    // Stepping the wheels moves no transform and no collider (it only reads poses and adds
+    // forces), so every suspension cast of the step can share one sync of the world.
+    PhysicsWorld::QueryBatch batch(PhysicsWorld::Instance());
     for (auto& g : registry().groups) g->Step(dt);
 }
 
