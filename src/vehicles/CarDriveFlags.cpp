@@ -62,7 +62,8 @@ std::string CarDriveFlags::StartScene(const engine::CommandLine& cli, std::strin
         return otherwise;
     // Subscribed here, once the engine (which starts with a fresh scene registry) exists.
     engine::SceneManager::sceneLoaded().Subscribe([](engine::Scene& scene) { ApplyToScene(scene); });
-    return cli.Has("--scene") ? otherwise : "ProvingGround";
+    // Asking for a level means the game itself; otherwise a tuning run goes to the proving ground.
+    return cli.Has("--scene") || cli.Has("--level") ? otherwise : "ProvingGround";
 }
 
 int CarDriveFlags::Prepare(const engine::CommandLine& cli) {

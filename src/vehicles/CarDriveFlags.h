@@ -18,7 +18,8 @@ namespace curbside {
 //   --drive FILE.json   plays a drive script into the driven car (see CarDriveScript)
 //   --record FILE.csv   writes one telemetry row per physics step (see CarTelemetry)
 // The driven car is the player's car of the scene, else its first car; a scene without a car gets
-// the chosen car at its "Respawn" object.
+// the chosen car at its "Respawn" object. In the game (--scene Game, or --level N) the drive goes
+// through the player's input component.
 class CarDriveFlags {
 public:
     CarDriveFlags() = delete;
@@ -29,8 +30,8 @@ public:
     // should stop now, -1 to go on.
     static int Prepare(const engine::CommandLine& cli);
 
-    // The scene to start in: a car drive without --scene goes to the "ProvingGround". Called once the
-    // engine exists; from then on every loaded scene gets the drive.
+    // The scene to start in: a car drive without --scene or --level goes to the "ProvingGround". Called once
+    // the engine exists; from then on every loaded scene gets the drive.
     static std::string StartScene(const engine::CommandLine& cli, std::string otherwise);
 
     // Car template names under content/templates/cars: the templates whose root is a car, sorted.

@@ -6,7 +6,9 @@
 #include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "src/player/CarControllerInput.h"
 #include "src/vehicles/CarController.h"
 #include "src/vehicles/CarScriptedControl.h"
 #include "src/vehicles/CarTelemetry.h"
@@ -26,18 +28,31 @@ CarController* FindDrivenCar() {
     }
     return first;
 }
+
+// The player's input component when it is the car's control source.
+CarControllerInput* PlayerInputOf(CarController& car) {
+    auto* input = dynamic_cast<CarControllerInput*>(car.CarControl.get());
+    return input && input->Car() == &car ? input : nullptr;
+}
 }  // namespace
 
 void CarDriveSession::FixedUpdate() {
     if (!setUp_)
         Setup();
-    if (!driver_ || !car_)
+    if (!playing_)
         return;
-    // The script drives even where a player binding set its own input.
-    if (car_->CarControl.get() != static_cast<ICarControl*>(driver_.get()))
-        car_->CarControl = driver_.get();
-    if (QuitAfterScript && driver_->elapsed() >= quitAt_)
+    // The session keeps its own clock: the car (and the driver on it) is switched off when a level
+    // is completed, and the run must still end.
+    elapsed_ += engine::Time::fixedDeltaTime();
+    if (!input_ && car_ && driver_ && car_->CarControl.get() != static_cast<ICarControl*>(driver_.get()))
+        car_->CarControl = driver_.get();  // nothing else steers a car under a scripted driver
+    if (QuitAfterScript && elapsed_ >= quitAt_)
         engine::Engine::Current().Quit(0);
+}
+
+void CarDriveSession::OnDestroy() {
+    if (CarControllerInput* input = input_.get())
+        input->SetPollingSuspended(false);
 }
 
 void CarDriveSession::Setup() {
@@ -67,8 +82,15 @@ void CarDriveSession::Setup() {
         CarScriptedControl* driver = carObject->AddComponent<CarScriptedControl>();
         driver->SetScript(*Script);
         driver_ = driver;
-        car->CarControl = driver;
+        if (CarControllerInput* input = PlayerInputOf(*car)) {
+            input->SetPollingSuspended(true);
+            driver->DriveThrough(input);
+            input_ = input;
+        } else {
+            car->CarControl = driver;
+        }
         quitAt_ = Script->duration() + kRunOnAfterScript;
+        playing_ = true;
     }
     if (!RecordFile.empty()) {
         std::string error;

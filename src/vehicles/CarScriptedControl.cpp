@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "src/player/CarControllerInput.h"
 #include "src/vehicles/CarController.h"
 
 namespace curbside {
@@ -12,6 +13,10 @@ void CarScriptedControl::SetScript(CarDriveScript script) {
     script_ = std::move(script);
     next_ = 0;
     elapsed_ = 0.0f;
+}
+
+void CarScriptedControl::DriveThrough(CarControllerInput* input) {
+    input_ = input;
 }
 
 void CarScriptedControl::FixedUpdate() {
@@ -34,24 +39,60 @@ void CarScriptedControl::Apply(const CarDriveKey& key) {
         Values.handBrake = *key.HandBrake;
     if (key.Boost)
         Values.boost = *key.Boost;
-    if (key.command.empty())
-        return;
-    CarController* car = GetComponent<CarController>();
-    if (!car) {
-        engine::Log::Error("[{0}] drive command {1} without a CarController", name(), key.command);
+    if (CarControllerInput* input = input_.get()) {
+        ApplyToInput(key, *input);
         return;
     }
+    if (!key.command.empty())
+        FireOnCar(key.command);
+}
+
+void CarScriptedControl::ApplyToInput(const CarDriveKey& key, CarControllerInput& input) {
+    // Only what the key names is written, so values set another way in between (a test's steering
+    // helper, an on-screen control) hold until a later key names them.
+    if (key.Acceleration)
+        input.SetAcceleration(*key.Acceleration);
+    if (key.BrakeReverse)
+        input.SetBrakeReverse(*key.BrakeReverse);
+    if (key.Horizontal)
+        input.SetSteer(*key.Horizontal);  // smoothed like a player's steering
+    if (key.Pitch)
+        input.SetPitch(*key.Pitch);
+    if (key.HandBrake)
+        input.SetHandBrake(*key.HandBrake);
+    if (key.Boost)
+        input.SetBoost(*key.Boost);
+    if (key.command.empty())
+        return;
     if (key.command == "NextGear")
-        car->NextGear();
+        input.NextGear();
     else if (key.command == "PrevGear")
-        car->PrevGear();
+        input.PrevGear();
     else if (key.command == "ResetCar")
-        car->ResetVehicle();
+        input.ResetCar();
     else if (key.command == "RestoreCar")
+        input.RestoreCar();
+    else
+        FireOnCar(key.command);  // the engine has no player command of its own
+}
+
+void CarScriptedControl::FireOnCar(const std::string& command) {
+    CarController* car = GetComponent<CarController>();
+    if (!car) {
+        engine::Log::Error("[{0}] drive command {1} without a CarController", name(), command);
+        return;
+    }
+    if (command == "NextGear")
+        car->NextGear();
+    else if (command == "PrevGear")
+        car->PrevGear();
+    else if (command == "ResetCar")
+        car->ResetVehicle();
+    else if (command == "RestoreCar")
         car->RestoreVehicle();
-    else if (key.command == "StartEngine")
+    else if (command == "StartEngine")
         car->StartEngine();
-    else if (key.command == "StopEngine")
+    else if (command == "StopEngine")
         car->StopEngine();
 }
 
