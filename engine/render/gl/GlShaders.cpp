@@ -50,13 +50,17 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;            // start, end
 out vec4 fragColor;
 
-float Shadow() {
+// Surfaces that face the light at a grazing angle would shadow themselves in stripes ("acne"); the
+// depth bias grows with the slope, and such surfaces are darkened by the lighting term anyway.
+float Shadow(float ndl) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float slope = sqrt(max(1.0 - ndl * ndl, 0.0)) / max(ndl, 0.05);
+    float bias = clamp(0.0004 * slope, 0.0, 0.004);
     float s = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
-            s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z));
+            s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
     return s / 9.0;
 }
 
@@ -73,7 +77,7 @@ void main() {
         int kind = int(uLightPos[i].w + 0.5);
         if (kind == 0) {
             l = -uLightDir[i].xyz;
-            if (i == 0 && uShadowOn == 1) att = Shadow();
+            if (i == 0 && uShadowOn == 1) att = Shadow(max(dot(n, l), 0.0));
         } else {
             vec3 d = uLightPos[i].xyz - vWorld;
             float dist = length(d);
