@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -88,6 +89,11 @@ private:
     // Pose of the collider's object relative to its owner (body colliders) when last placed.
     Vector3 placedPosition_;
     Quaternion placedRotation_;
+    // Local values between the collider's object and its body, composed, when last checked; a
+    // child collider is re-checked for movement only when they change.
+    Vector3 chainPosition_{NAN, NAN, NAN};
+    Quaternion chainRotation_;
+    Vector3 chainScale_;
 };
 
 }  // namespace engine

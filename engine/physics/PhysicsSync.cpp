@@ -185,8 +185,21 @@ void PhysicsWorldImpl::SyncColliders() {
             Attach(c, owner, layer);
         } else if (c->object_) {
             PlaceStandalone(c);
-        } else if (owner) {
-            // A child collider moved relative to its body: the compound is rebuilt.
+        } else if (owner && ps::ObjectOf(c) != ps::ObjectOf(owner)) {
+            // A child collider moved relative to its body: the compound is rebuilt. The local
+            // values between collider and body tell whether anything moved at all; the world-pose
+            // comparison below alone would see rounding noise as movement whenever the body
+            // moved, and rebuild bodies (dropping their contacts) for nothing. A collider on the
+            // body's own object never moves relative to it.
+            Vector3 sigPos, sigScale;
+            Quaternion sigRot;
+            ps::RelativeLocalChain(c, owner, sigPos, sigRot, sigScale);
+            if (SameVector(sigPos, c->chainPosition_) && SameRotation(sigRot, c->chainRotation_) &&
+                SameVector(sigScale, c->chainScale_))
+                continue;
+            c->chainPosition_ = sigPos;
+            c->chainRotation_ = sigRot;
+            c->chainScale_ = sigScale;
             Vector3 bp, p;
             Quaternion bq, q;
             ps::GetWorldPose(owner, bp, bq);
@@ -239,6 +252,7 @@ void PhysicsWorldImpl::RebuildBody(Rigidbody* rb) {
         ps::GetWorldPose(c, p, q);
         c->placedPosition_ = inv * (p - bp);
         c->placedRotation_ = inv * q;
+        ps::RelativeLocalChain(c, rb, c->chainPosition_, c->chainRotation_, c->chainScale_);
         Vector3 childPos = c->placedPosition_ + c->placedRotation_ * c->shapeOffset_;
         Quaternion childRot = c->placedRotation_ * c->shapeRotation_;
         btVector3 mn, mx;

@@ -63,6 +63,20 @@ Rigidbody* FindOwnerBody(const Collider* c) {
     return nullptr;
 }
 
+void RelativeLocalChain(const Component* c, const Component* ancestor, Vector3& position,
+                        Quaternion& rotation, Vector3& scale) {
+    const Transform* stop = ancestor->gameObject()->transform();
+    Vector3 p = Vector3::zero();
+    Quaternion q = Quaternion::identity();
+    for (const Transform* t = c->gameObject()->transform(); t && t != stop; t = t->parent()) {
+        p = t->localPosition() + t->localRotation() * Vector3::Scale(t->localScale(), p);
+        q = t->localRotation() * q;
+    }
+    position = p;
+    rotation = q;
+    scale = stop->lossyScale();
+}
+
 Rigidbody* BodyOnObject(const Component* c) {
     Rigidbody* rb = c->gameObject()->GetComponent<Rigidbody>();
     return rb && rb->worldIndex_ >= 0 ? rb : nullptr;

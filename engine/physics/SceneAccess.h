@@ -21,6 +21,11 @@ Vector3 LossyScale(const Component* c);
 void SetWorldPose(Component* c, Vector3 position, Quaternion rotation);
 // Nearest Rigidbody on the collider's object or its ancestors, null when there is none.
 Rigidbody* FindOwnerBody(const Collider* c);
+// The local positions, rotations and scales from the component's object up to (not including)
+// `ancestor`'s object, composed, and `ancestor`'s world scale: a value that stays bit for bit the
+// same while nothing between the two moves, however the ancestor itself moves.
+void RelativeLocalChain(const Component* c, const Component* ancestor, Vector3& position,
+                        Quaternion& rotation, Vector3& scale);
 // The registered Rigidbody on the component's own object, or null.
 Rigidbody* BodyOnObject(const Component* c);
 

@@ -1,3 +1,5 @@
+#include <btBulletDynamicsCommon.h>
+
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -79,6 +81,46 @@ TEST_F(WorldTest, DisabledOrInactiveCollidersLeaveTheWorld) {
     EXPECT_FALSE(world().Raycast({5, 5, 5}, {0, -1, 0}, hit));
     ground->SetActive(true);
     EXPECT_TRUE(world().Raycast({5, 5, 5}, {0, -1, 0}, hit));
+}
+
+// Rebuilding a body takes it out of the Bullet world and puts it back under a new broadphase
+// proxy, dropping its contacts; that must happen only when its colliders really changed.
+int ProxyId(const Rigidbody* rb) {
+    const btBroadphaseProxy* p = rb->bulletBody()->getBroadphaseHandle();
+    return p ? p->m_uniqueId : -1;
+}
+
+TEST_F(WorldTest, MovingBodyKeepsItsCompoundUntilItsCollidersChange) {
+    // Far from the origin and tumbling, where rounding in world poses is largest.
+    Rigidbody* rb = Box({1500, 40, -1200}, {1, 0.5f, 2});
+    GameObject* child = GameObject::Create("Nose", rb->transform());
+    child->transform()->SetLocalPositionAndRotation({0, 0.2f, 1.3f}, Quaternion::Euler({10, 20, 30}));
+    auto* nose = child->AddComponent<SphereCollider>();
+    nose->SetRadius(0.3f);
+    rb->SetAngularVelocity({3, 5, -4});
+    rb->SetVelocity({20, 5, -10});
+    Step();
+    const int id = ProxyId(rb);
+    ASSERT_GE(id, 0);
+    for (int i = 0; i < 50; ++i) {
+        Step();
+        ASSERT_EQ(ProxyId(rb), id) << "rebuilt at step " << i;
+    }
+    // Each real change still reaches the compound.
+    int last = id;
+    auto expectRebuilt = [&](const char* what) {
+        Step();
+        EXPECT_NE(ProxyId(rb), last) << what;
+        last = ProxyId(rb);
+    };
+    child->transform()->SetLocalPosition({0, 0.2f, 1.4f});
+    expectRebuilt("child collider moved on its body");
+    child->transform()->SetLocalRotation(Quaternion::Euler({10, 25, 30}));
+    expectRebuilt("child collider turned on its body");
+    rb->GetComponent<BoxCollider>()->SetSize({1, 0.5f, 2.5f});
+    expectRebuilt("body's own collider resized");
+    rb->transform()->SetLocalScale({1, 1, 2});
+    expectRebuilt("body scaled");
 }
 
 }  // namespace
