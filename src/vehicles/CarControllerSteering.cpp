@@ -26,13 +26,16 @@ void CarController::BrakeStep() {
                     wheel->SetBrakeTorque(wheel->DriveWheel ? 0.0f : CurrentBrake);
             break;
         case CarBrakeMode::AntiLock: {
-            // 4. Release the wheels past the slip threshold.
+            // 4. Release the wheels past the slip threshold. A braked wheel goes from grip to locked
+            // within a step or two, so the decision is taken on the slip of the physics step just
+            // done, not on the reading the wheel's own step would leave for the next one.
             const float threshold = CarAssistRules::AbsThreshold(Steer.ABS);
             for (const engine::Ref<Wheel>& wheel : Wheels) {
                 if (!wheel)
                     continue;
+                wheel->UpdateContact();
                 if (wheel->ForwardSlipNormalized > threshold) {
-                    wheel->SetBrakeTorque(0.0f);
+                    wheel->ReleaseBrakeForAntiLock();
                     ABSIsActive = true;
                 } else {
                     wheel->SetBrakeTorque(CurrentBrake);

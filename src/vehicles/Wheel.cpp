@@ -31,6 +31,10 @@ constexpr float kViewFollow = 0.3f;
 // Degrees of visual spin per (rpm × second).
 constexpr float kSpinDegreesPerRpmSecond = 6.28f;
 constexpr float kAntiRollGain = 3.0f;
+// Share of the torque that locked the wheel the brake returns to at once after an anti-lock release.
+// Low enough that the tyre is back under its grip peak, high enough that it brakes near the peak
+// again within a few steps; stops are shortest anywhere between about 0.6 and 0.8.
+constexpr float kAntiLockReapplyShare = 0.7f;
 }  // namespace
 
 float Wheel::SuspensionPosOf(float localY, float centerY, float suspensionDistance) {
@@ -93,10 +97,17 @@ void Wheel::SetMotorTorque(float motorTorque, bool forceSetTroque) {
 
 void Wheel::SetBrakeTorque(float brakeTorque) {
     requestedBrakeTorque_ = MaxBrakeTorque * brakeTorque;
+    antiLockReleased_ = false;
 }
 
 void Wheel::SetHandBrake(bool handBrake) {
     requestedBrakeTorque_ = handBrake && HandBrakeWheel ? MaxBrakeTorque : 0.0f;
+    antiLockReleased_ = false;
+}
+
+void Wheel::ReleaseBrakeForAntiLock() {
+    requestedBrakeTorque_ = 0.0f;
+    antiLockReleased_ = true;
 }
 
 void Wheel::SetSteerAngle(float steerAngle) {
@@ -170,11 +181,39 @@ void Wheel::UpdateSuspension() {
     SuspensionPosDiff = SuspensionPos - PrevSuspensionPos;
 }
 
+void Wheel::UpdateContact() {
+    if (!collider_ || !Vehicle || !isActiveAndEnabled())
+        return;
+    if (contactMeasured_ && contactMeasuredAt_ == engine::Time::fixedTime())
+        return;  // this step's reading is already taken
+    MeasureContact(engine::Time::fixedDeltaTime());
+    contactMeasuredAhead_ = true;
+}
+
 void Wheel::FixedUpdate() {
     if (!collider_ || !Vehicle)
         return;
     const float dt = engine::Time::fixedDeltaTime();
+    if (!contactMeasuredAhead_)
+        MeasureContact(dt);
+    contactMeasuredAhead_ = false;
+    StepBrakeRamp(dt);
 
+    // Each wheel of an axle pushes its own side: the more compressed side up, the other down.
+    if (IsGrounded() && AntiRollWheel) {
+        if (engine::Rigidbody* rb = collider_->attachedRigidbody()) {
+            const float m = rb->mass();
+            const engine::Vector3 force =
+                transform()->up() *
+                (m * (SuspensionPos - AntiRollWheel->SuspensionPos) * AntiRollBar * kAntiRollGain);
+            rb->AddForceAtPosition(force, transform()->position());
+        }
+    }
+}
+
+void Wheel::MeasureContact(float dt) {
+    contactMeasured_ = true;
+    contactMeasuredAt_ = engine::Time::fixedTime();
     collider_->GetWorldPose(Position, Rotation);
     localPosePosition_ = transform()->InverseTransformPoint(Position);
 
@@ -214,29 +253,33 @@ void Wheel::FixedUpdate() {
     engine::WheelFrictionCurve sideways = collider_->sidewaysFriction();
     sideways.stiffness = groundStiffness_ * SidewaysStiffnessFactor(ForwardSlipNormalized);
     collider_->SetSidewaysFriction(sideways);
+}
 
+void Wheel::StepBrakeRamp(float dt) {
     // Brakes bite progressively and release at once.
-    const float current = collider_->brakeTorque();
+    float current = collider_->brakeTorque();
+    if (antiLockReleased_) {
+        // The first released step still holds the torque that locked the wheel.
+        if (current > 0.0f)
+            antiLockResumeTorque_ = current;
+        collider_->SetBrakeTorque(0.0f);
+        return;
+    }
+    if (antiLockResumeTorque_ > 0.0f && requestedBrakeTorque_ > current)
+        current =
+            std::max(current, std::min(requestedBrakeTorque_, kAntiLockReapplyShare * antiLockResumeTorque_));
+    antiLockResumeTorque_ = 0.0f;
     if (requestedBrakeTorque_ > current)
         collider_->SetBrakeTorque(current + (requestedBrakeTorque_ - current) *
                                                 engine::Mathf::Clamp01(BrakeSpeed * dt));
     else
         collider_->SetBrakeTorque(requestedBrakeTorque_);
-
-    // Each wheel of an axle pushes its own side: the more compressed side up, the other down.
-    if (IsGrounded() && AntiRollWheel) {
-        if (engine::Rigidbody* rb = collider_->attachedRigidbody()) {
-            const float m = rb->mass();
-            const engine::Vector3 force =
-                transform()->up() *
-                (m * (SuspensionPos - AntiRollWheel->SuspensionPos) * AntiRollBar * kAntiRollGain);
-            rb->AddForceAtPosition(force, transform()->position());
-        }
-    }
 }
 
 void Wheel::ResetWheelState() {
     CurrentForwardSlip = CurrentSidewaysSlip = SlipNormalized = 0.0f;
+    antiLockReleased_ = false;
+    antiLockResumeTorque_ = 0.0f;
     SetCurrentGroundConfig(DefaultGroundConfig());
 }
 

@@ -85,6 +85,15 @@ public:
     void SetMotorTorque(float motorTorque, bool forceSetTroque = false);
     void SetBrakeTorque(float brakeTorque);  ///< pedal 0…1
     void SetHandBrake(bool handBrake);
+    // The anti-lock lets the brake go at once. When the brake logic asks for torque again, the brake
+    // comes back at once to a share of the torque that locked the wheel and ramps on from there, the
+    // way an anti-lock valve reopens: climbing the whole pedal ramp from zero after every release
+    // would leave the tyre far below its grip most of the time.
+    void ReleaseBrakeForAntiLock();
+    // Reads the ground contact and the slips of the last physics step now, once per step, when the
+    // vehicle wants to act on them before this wheel's own step comes round; the wheel's step then
+    // uses that reading instead of taking another.
+    void UpdateContact();
     void SetSteerAngle(float steerAngle);  ///< the car's steer angle, degrees
 
     // --- overridable ---
@@ -115,6 +124,9 @@ private:
     void ConfigureSubsteps();
     void ResetWheelState();
     void UpdateSuspension();
+    // The contact part of the physics step: pose, contact, slips, ground, temperature, tyre stiffness.
+    void MeasureContact(float dt);
+    void StepBrakeRamp(float dt);
 
     // A direct child of the wheel model with its rotation at creation (damage twists it, a restore
     // puts it back).
@@ -130,6 +142,11 @@ private:
     // Tyre stiffness of the current surface. Neutral until a surface says otherwise.
     float groundStiffness_ = 1.0f;
     float requestedBrakeTorque_ = 0.0f;  ///< N·m the brake logic asks for
+    bool antiLockReleased_ = false;      ///< the last request was an anti-lock release
+    float antiLockResumeTorque_ = 0.0f;  ///< N·m that locked the wheel; 0 = no re-application due
+    bool contactMeasured_ = false;       ///< a contact reading exists (its step time below)
+    float contactMeasuredAt_ = 0.0f;     ///< fixed time of the last contact reading, s
+    bool contactMeasuredAhead_ = false;  ///< this step's reading was taken ahead of the wheel's step
     float temperatureTarget_ = 0.0f;
     engine::EventToken resetToken_ = 0;
 };

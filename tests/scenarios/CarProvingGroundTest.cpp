@@ -86,6 +86,25 @@ protected:
         return false;
     }
 
+    // Full brake from 100 km/h; the distance travelled until the car stands, m. `v` is the speed the
+    // brake came on at; `absWorked` tells whether the anti-lock released a wheel on the way.
+    float BrakeDistanceFrom100(float& v, bool& absWorked) {
+        if (!AccelerateTo(100.0f / 3.6f)) {
+            ADD_FAILURE() << "never reached 100 km/h";
+            return 0.0f;
+        }
+        v = car->CurrentSpeed;
+        const engine::Vector3 start = car->transform()->position();
+        control->Values = {};
+        control->Values.brakeReverse = 1.0f;
+        absWorked = false;
+        for (int steps = 0; car->CurrentSpeed > 0.3f && steps < 1000 && car->CurrentGear() >= 0; ++steps) {
+            Frames(1);
+            absWorked |= car->ABSIsActive;
+        }
+        return (car->transform()->position() - start).magnitude();
+    }
+
     std::unique_ptr<engine::Engine> engine_;
     CarController* car = nullptr;
     CarScriptedControl* control = nullptr;
@@ -119,30 +138,32 @@ TEST_P(CarProvingGroundTest, FullThrottleShiftsUpThroughEveryGearWithinWhatGeari
     EXPECT_LT(std::abs(car->transform()->position().x), 10.0f) << "kept to the straight";
 }
 
-// The anti-lock releases a wheel completely while its slip (smoothed over two steps) is past the
-// threshold, and the wheel brings the torque back through its 2/s ramp, so a stop averages about
-// 0.65 g on these tyres: 1.45 to 1.55 times the distance the peak grip allows, a little longer than
-// with locked wheels. The bound below holds that line so tuning cannot make it worse unnoticed.
+// The anti-lock keeps the tyres near their grip peak: the stop stays within 1.3 times the distance
+// the peak grip allows, and shorter than with the wheels left to lock.
 TEST_P(CarProvingGroundTest, AbsStopFrom100KmhWithinTheGripDistance) {
-    ASSERT_TRUE(AccelerateTo(100.0f / 3.6f));
-    const float v = car->CurrentSpeed;
-    const engine::Vector3 start = car->transform()->position();
-    control->Values = {};
-    control->Values.brakeReverse = 1.0f;
-    bool absWorked = false;
-    int steps = 0;
-    while (car->CurrentSpeed > 0.3f && steps < 1000 && car->CurrentGear() >= 0) {
-        Frames(1);
-        absWorked |= car->ABSIsActive;
-        ++steps;
-    }
-    const float distance = (car->transform()->position() - start).magnitude();
     const float mu = car->DriveWheels().front()->WheelCollider()->forwardFriction().PeakValue();
-    const float limit = 1.6f * v * v / (2.0f * mu * kG);
-    EXPECT_LE(distance, limit) << "from " << v * 3.6f << " km/h in " << steps * kDt << " s; ideal "
-                               << v * v / (2.0f * mu * kG) << " m";
-    EXPECT_GT(distance, 0.8f * v * v / (2.0f * mu * kG)) << "stopped harder than the tyres allow";
+    const engine::Vector3 start = car->transform()->position();
+    const engine::Quaternion heading = car->transform()->rotation();
+    float v = 0.0f;
+    bool absWorked = false;
+    const float withAbs = BrakeDistanceFrom100(v, absWorked);
+    const float ideal = v * v / (2.0f * mu * kG);
+    EXPECT_LE(withAbs, 1.3f * ideal) << "from " << v * 3.6f << " km/h; ideal " << ideal << " m";
+    EXPECT_GT(withAbs, 0.8f * ideal) << "stopped harder than the tyres allow";
     EXPECT_TRUE(absWorked);
+
+    // The same stop with the wheels left to lock, from the same spot.
+    rb->SetPosition(start);
+    rb->SetRotation(heading);
+    rb->SetVelocity(engine::Vector3::zero());
+    rb->SetAngularVelocity(engine::Vector3::zero());
+    control->Values = {};
+    Frames(50);
+    car->Steer.ABS = 0.0f;
+    bool released = false;
+    const float locked = BrakeDistanceFrom100(v, released);
+    EXPECT_FALSE(released);
+    EXPECT_LT(withAbs, locked);
 }
 
 TEST_P(CarProvingGroundTest, HoldingOnlyBrakeReverseBacksUp) {

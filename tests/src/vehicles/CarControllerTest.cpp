@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -242,22 +243,49 @@ TEST_F(CarControllerTest, BrakeStepCases) {
     Frames(1);
     EXPECT_FLOAT_EQ(requested(FL), 750.0f);
     EXPECT_FLOAT_EQ(requested(RL), 0.0f);
-    // Anti-lock: a wheel past 1.6 is released for that step.
+    // Anti-lock in the air: no wheel slips, so none is released.
     r.control->acceleration = 0.0f;
-    r.wheels[FR]->ForwardSlipNormalized = 1.7f;
-    Frames(1);
-    EXPECT_TRUE(r.car->ABSIsActive);
-    EXPECT_FLOAT_EQ(requested(FR), 0.0f);
-    EXPECT_FLOAT_EQ(requested(FL), 750.0f);
-    EXPECT_FLOAT_EQ(requested(RL), 750.0f);
-    Frames(1);  // the wheel's own step has cleared its slip in the air
-    EXPECT_FALSE(r.car->ABSIsActive);
-    // Without ABS no wheel is ever released.
-    r.car->Steer.ABS = 0.0f;
-    r.wheels[FR]->ForwardSlipNormalized = 3.0f;
     Frames(1);
     EXPECT_FALSE(r.car->ABSIsActive);
-    EXPECT_FLOAT_EQ(requested(FR), 750.0f);
+    for (int w : {FL, FR, RL, RR}) EXPECT_FLOAT_EQ(requested(w), 750.0f);
+}
+
+// Full brake at 20 m/s on the ground: with ABS each step releases exactly the wheels whose slip of
+// the physics step just done is past 1.6 and brakes the others in full; without it the wheels lock
+// and are never released.
+TEST_F(CarControllerTest, AntiLockReleasesTheWheelsPastTheThreshold) {
+    for (const float abs : {1.0f, 0.0f}) {
+        SCOPED_TRACE(abs);
+        if (abs == 0.0f) {  // a fresh world for the second car
+            TearDown();
+            SetUp();
+        }
+        Ground();
+        RigOptions o;
+        o.automatic = false;  // the brake pedal only brakes
+        RigCar r = BuildCar(o, [&](RigCar& r) { r.car->Steer.ABS = abs; });
+        Frames(40);
+        r.rb->SetVelocity(r.root->transform()->forward() * 20.0f);
+        Frames(2);
+        r.control->brakeReverse = 1.0f;
+        int releasedSteps = 0;
+        float mostSlip = 0.0f;
+        for (int step = 0; step < 60 && r.car->CurrentSpeed > 3.0f; ++step) {
+            Frames(1);
+            releasedSteps += r.car->ABSIsActive;
+            for (int w : {FL, FR, RL, RR}) {
+                const Wheel& wheel = *r.wheels[w];
+                mostSlip = std::max(mostSlip, wheel.ForwardSlipNormalized);
+                const bool past = abs > 0.0f && wheel.ForwardSlipNormalized > 1.6f;
+                EXPECT_FLOAT_EQ(wheel.RequestedBrakeTorque(), past ? 0.0f : 1500.0f) << "step " << step;
+            }
+        }
+        EXPECT_GT(mostSlip, 1.6f);  // the brakes are strong enough to lock the wheels
+        if (abs > 0.0f)
+            EXPECT_GT(releasedSteps, 0);
+        else
+            EXPECT_EQ(releasedSteps, 0);
+    }
 }
 
 TEST_F(CarControllerTest, SteeringRampsToFullLockAndBlockControlIgnoresEverything) {

@@ -146,6 +146,54 @@ TEST_F(WheelTest, BrakeRampsUpAndReleasesAtOnce) {
     EXPECT_FLOAT_EQ(wc.brakeTorque(), 0.0f);
 }
 
+// After an anti-lock release the brake comes back at once to 70 % of the torque that locked the
+// wheel and ramps on from there; a pedal let go meanwhile starts the ramp from nothing again.
+TEST_F(WheelTest, AntiLockReleaseDropsAtOnceAndReappliesFromTheLockingTorque) {
+    TestCar car = BuildCar();
+    Wheel& w = *car.wheels[FL];
+    engine::WheelCollider& wc = *car.colliders[FL];
+    w.SetBrakeTorque(1.0f);  // 1500 N·m asked
+    for (int step = 0; step < 20; ++step) w.FixedUpdate();
+    const float locking = wc.brakeTorque();
+    ASSERT_GT(locking, 500.0f);
+
+    struct Case {
+        const char* name;
+        int releasedSteps;
+        bool pedalLiftedBetween;
+        float reapplyFrom;  // torque the ramp starts from on re-application
+    };
+    const Case cases[] = {
+        {"one released step", 1, false, 0.7f * locking},
+        {"several released steps", 4, false, 0.7f * locking},
+        {"pedal lifted before re-application", 2, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wc.SetBrakeTorque(locking);
+        for (int i = 0; i < c.releasedSteps; ++i) {
+            w.ReleaseBrakeForAntiLock();
+            w.FixedUpdate();
+            EXPECT_FLOAT_EQ(wc.brakeTorque(), 0.0f);
+            EXPECT_FLOAT_EQ(w.RequestedBrakeTorque(), 0.0f);
+        }
+        if (c.pedalLiftedBetween) {
+            w.SetBrakeTorque(0.0f);
+            w.FixedUpdate();
+        }
+        w.SetBrakeTorque(1.0f);
+        w.FixedUpdate();
+        EXPECT_NEAR(wc.brakeTorque(), c.reapplyFrom + (1500.0f - c.reapplyFrom) * 0.04f, 0.05f);
+    }
+    // A lighter pedal than the share asks for no more than the pedal.
+    wc.SetBrakeTorque(locking);
+    w.ReleaseBrakeForAntiLock();
+    w.FixedUpdate();
+    w.SetBrakeTorque(0.1f);
+    w.FixedUpdate();
+    EXPECT_FLOAT_EQ(wc.brakeTorque(), 150.0f);
+}
+
 TEST_F(WheelTest, GroundConfigChangesStiffnessOnlyWhenADifferentConfigArrives) {
     TestCar car = BuildCar();
     Wheel& w = *car.wheels[FL];
