@@ -95,6 +95,90 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     }
 };
 
+// A ray against a plain box object (a static slab, a trigger volume), met exactly with the slab
+// test in the box's own frame. Bullet meets boxes with an iterative convex cast whose tolerance
+// grows with the box: on a ground slab a few kilometres wide a short suspension cast missed the
+// top face outright at some spots, and the wheels dropped their contact every few steps. Returns
+// false when the ray starts inside the box; Bullet's own answer stands there.
+bool RayBoxExact(const btCollisionObject* o, const btBoxShape& box, const btVector3& from,
+                 const btVector3& to, RayCollector& rc) {
+    const btTransform& pose = o->getWorldTransform();
+    const btTransform inv = pose.inverse();
+    const btVector3 lf = inv * from, lt = inv * to;
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    double enter = -1e300, exit = 1e300;
+    int axis = -1;
+    double side = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double a = lf[i], d = static_cast<double>(lt[i]) - a, h = half[i];
+        if (std::fabs(d) < 1e-12) {
+            if (a < -h || a > h)
+                return true;  // parallel to this slab and outside it: a miss
+            continue;
+        }
+        double t0 = (-h - a) / d, t1 = (h - a) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+            side = d > 0.0 ? -1.0 : 1.0;
+        }
+        exit = std::min(exit, t1);
+    }
+    if (axis < 0 || enter < 0.0)
+        return exit < 0.0;  // inside (or behind, which is a miss)
+    if (enter > exit || enter > 1.0)
+        return true;
+    const btScalar fraction = static_cast<btScalar>(enter);
+    if (fraction >= rc.m_closestHitFraction)
+        return true;
+    btVector3 local(0, 0, 0);
+    local[axis] = static_cast<btScalar>(side);
+    btCollisionWorld::LocalRayResult r(o, nullptr, pose.getBasis() * local, fraction);
+    rc.addSingleResult(r, true);
+    return true;
+}
+
+// Walks the broadphase the way Bullet's own ray test does, with plain boxes met exactly.
+struct RayWalk : btBroadphaseRayCallback {
+    RayCollector& rc;
+    btTransform fromPose, toPose;
+
+    explicit RayWalk(RayCollector& c) : rc(c) {
+        fromPose.setIdentity();
+        fromPose.setOrigin(rc.from);
+        toPose.setIdentity();
+        toPose.setOrigin(rc.to);
+        btVector3 dir = (rc.to - rc.from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] =
+                dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = dir.dot(rc.to - rc.from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (rc.m_closestHitFraction == btScalar(0.0))
+            return false;  // nothing can be nearer
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!rc.needsCollision(o->getBroadphaseHandle()))
+            return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+            RayBoxExact(o, *static_cast<const btBoxShape*>(shape), rc.from, rc.to, rc))
+            return true;
+        btCollisionWorld::rayTestSingle(fromPose, toPose, o, shape, o->getWorldTransform(), rc);
+        return true;
+    }
+};
+
+void RayTest(btCollisionWorld& world, RayCollector& rc) {
+    RayWalk walk(rc);
+    world.getBroadphase()->rayTest(rc.from, rc.to, walk);
+}
+
 bool Prepare(RayCollector& rc, Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,
              QueryTriggerInteraction triggers, const Rigidbody* ignore, bool defaultHitTriggers) {
     float len = direction.magnitude();
@@ -116,15 +200,15 @@ bool Prepare(RayCollector& rc, Vector3 origin, Vector3 direction, float maxDista
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
                            uint32_t layerMask, QueryTriggerInteraction triggers, const Rigidbody* ignore) {
     RayCollector rc;
-    // Bullet's default ray test against convex shapes loses decimetres on large boxes (a ground
-    // slab); the GJK cast stays exact, which wheel suspension casts depend on.
+    // For convex shapes other than plain boxes (met exactly, see RayBoxExact) the GJK cast stays
+    // much closer than Bullet's default one, which wheel suspension casts depend on.
     rc.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     if (!Prepare(rc, origin, direction, maxDistance, layerMask, triggers, ignore,
                  settings_.queriesHitTriggers))
         return false;
     if (queryBatchDepth_ == 0)
         SyncFromScene();
-    impl_->world.rayTest(rc.from, rc.to, rc);
+    RayTest(impl_->world, rc);
     if (rc.count == 0)
         return false;
     hit = rc.nearest;
@@ -135,8 +219,8 @@ int PhysicsWorld::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<R
                                   float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers,
                                   const Rigidbody* ignore) {
     RayCollector rc;
-    // Bullet's default ray test against convex shapes loses decimetres on large boxes (a ground
-    // slab); the GJK cast stays exact, which wheel suspension casts depend on.
+    // For convex shapes other than plain boxes (met exactly, see RayBoxExact) the GJK cast stays
+    // much closer than Bullet's default one, which wheel suspension casts depend on.
     rc.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     if (hits.empty())
         return 0;
@@ -147,7 +231,7 @@ int PhysicsWorld::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<R
     rc.buffer = hits;
     if (queryBatchDepth_ == 0)
         SyncFromScene();
-    impl_->world.rayTest(rc.from, rc.to, rc);
+    RayTest(impl_->world, rc);
     return rc.count;
 }
 

@@ -91,5 +91,34 @@ TEST_F(RaycastTest, NonAllocFillsTheBufferUpToItsSizeAndCanSkipABody) {
     EXPECT_EQ(hit.collider(), ground);
 }
 
+// A single ground slab the size of a whole level: a short downward cast (a wheel's suspension
+// cast) must find the top face at the right distance wherever it starts on the slab, or the wheels
+// lose the ground every few steps.
+TEST(BigGroundRaycastTest, ShortCastsFindTheTopFaceAcrossTheWholeSlab) {
+    auto engine = std::make_unique<Engine>(EngineOptions{.headless = true});
+    PhysicsWorld& world = PhysicsWorld::Instance();
+    world.ResetSettings();
+    for (const float thickness : {1.0f, 20.0f}) {
+        GameObject* g = GameObject::Create("BigGround");
+        g->transform()->SetPosition({0, -thickness * 0.5f, 0});
+        g->AddComponent<BoxCollider>()->SetSize({3500, thickness, 3500});
+        for (const float along : {0.0f, 3.7f, 101.3f, 555.5f, 1234.5f, 1749.0f}) {
+            for (const float height : {0.25f, 0.5f, 0.62f}) {
+                const Vector3 from{along, height, -0.37f * along};
+                RaycastHit hit;
+                SCOPED_TRACE(::testing::Message()
+                             << "thickness " << thickness << " at " << along << ", " << height << " m up");
+                ASSERT_TRUE(world.Raycast(from, {0, -1, 0}, hit, 0.7f));
+                EXPECT_NEAR(hit.distance, height, 1e-3f);
+                EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+                EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+            }
+        }
+        DestroyImmediate(g);
+    }
+    engine.reset();
+    world.ResetSettings();
+}
+
 }  // namespace
 }  // namespace engine::testing
