@@ -136,6 +136,7 @@ void PhysicsWorld::Register(Rigidbody* body) {
         return;
     body->worldIndex_ = static_cast<int>(impl_->bodies.size());
     impl_->bodies.push_back(body);
+    ps::NoteBodyRegistered(body);
     // Colliders on the object or below move into this body at the next sync (owners are looked
     // up every sync).
 }
@@ -162,6 +163,7 @@ void PhysicsWorld::Unregister(Rigidbody* body) {
     v[i]->worldIndex_ = static_cast<int>(i);
     v.pop_back();
     body->worldIndex_ = -1;
+    ps::NoteBodyUnregistered(body);
 }
 
 void PhysicsWorld::Register(Collider* collider) {

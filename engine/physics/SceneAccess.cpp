@@ -1,5 +1,7 @@
 #include "engine/physics/SceneAccess.h"
 
+#include <unordered_map>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -53,12 +55,51 @@ void SetWorldPose(Component* c, Vector3 position, Quaternion rotation) {
     c->gameObject()->transform()->SetPositionAndRotation(position, rotation);
 }
 
+namespace {
+
+struct BodyEntry {
+    Rigidbody* body = nullptr;
+    int count = 0;  // registered bodies on the object; more than one is looked up the slow way
+};
+
+std::unordered_map<const GameObject*, BodyEntry>& BodiesByObject() {
+    static auto* map = new std::unordered_map<const GameObject*, BodyEntry>();  // outlives every scene
+    return *map;
+}
+
+// What GetComponent<Rigidbody>() gives when it is registered, or null.
+Rigidbody* RegisteredBodyOn(const GameObject* g) {
+    auto& map = BodiesByObject();
+    auto it = map.find(g);
+    if (it == map.end())
+        return nullptr;
+    if (it->second.count == 1)
+        return it->second.body;
+    Rigidbody* rb = g->GetComponent<Rigidbody>();
+    return rb && rb->worldIndex_ >= 0 ? rb : nullptr;
+}
+
+}  // namespace
+
+void NoteBodyRegistered(Rigidbody* rb) {
+    BodyEntry& e = BodiesByObject()[rb->gameObject()];
+    e.body = rb;
+    ++e.count;
+}
+
+void NoteBodyUnregistered(Rigidbody* rb) {
+    auto& map = BodiesByObject();
+    auto it = map.find(rb->gameObject());
+    if (it == map.end())
+        return;
+    if (--it->second.count <= 0)
+        map.erase(it);
+}
+
 Rigidbody* FindOwnerBody(const Collider* c) {
     for (const GameObject* g = c->gameObject(); g; g = g->ParentObject()) {
-        if (Rigidbody* rb = g->GetComponent<Rigidbody>()) {
-            if (rb->worldIndex_ >= 0)
-                return rb;
-        }
+        if (Rigidbody* rb = RegisteredBodyOn(g))
+            return rb;
     }
     return nullptr;
 }
@@ -78,8 +119,7 @@ void RelativeLocalChain(const Component* c, const Component* ancestor, Vector3& 
 }
 
 Rigidbody* BodyOnObject(const Component* c) {
-    Rigidbody* rb = c->gameObject()->GetComponent<Rigidbody>();
-    return rb && rb->worldIndex_ >= 0 ? rb : nullptr;
+    return RegisteredBodyOn(c->gameObject());
 }
 
 namespace {

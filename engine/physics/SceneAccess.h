@@ -19,6 +19,10 @@ int LayerOf(const Component* c);
 void GetWorldPose(const Component* c, Vector3& position, Quaternion& rotation);
 Vector3 LossyScale(const Component* c);
 void SetWorldPose(Component* c, Vector3 position, Quaternion rotation);
+// Registered bodies by object, so the owner lookups below need no component scan with casts (they
+// run for every collider at every sync). The world calls these as bodies come and go.
+void NoteBodyRegistered(Rigidbody* rb);
+void NoteBodyUnregistered(Rigidbody* rb);
 // Nearest Rigidbody on the collider's object or its ancestors, null when there is none.
 Rigidbody* FindOwnerBody(const Collider* c);
 // The local positions, rotations and scales from the component's object up to (not including)
