@@ -23,6 +23,8 @@
 #include "engine/ui/InterfaceSetup.h"
 #include "src/game/GameController.h"
 #include "src/game/GameScenes.h"
+#include "src/player/CameraController.h"
+#include "src/player/CarControllerInput.h"
 
 namespace curbside {
 namespace {
@@ -99,6 +101,43 @@ TEST_F(GameScreenshot, LevelOneFromBehindTheCarThenTheLevelCompletePanel) {
     ASSERT_TRUE(panel);
     // The shade darkens the whole view behind the window.
     EXPECT_LT(Luma(panel->GetPixel(60, 360)), Luma(view->GetPixel(60, 360)));
+}
+
+TEST_F(GameScreenshot, TheCockpitViewLooksOutFromTheDriversSeat) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
+    engine_->RunFrames(40);
+    GameController* game = GameController::Instance();
+    ASSERT_NE(game, nullptr);
+    CarController* car = game->PlayerCar1();
+    ASSERT_NE(car, nullptr);
+    ASSERT_TRUE(car->FirstPersonCameraPos);
+    auto* input = game->Player1()->GetComponentInChildren<CarControllerInput>();
+    auto* rig = game->Player1()->GetComponentInChildren<CameraController>();
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(rig, nullptr);
+    for (std::size_t i = 0; i < rig->CameraPresets.size(); ++i) {
+        if (rig->ActivePreset() && rig->ActivePreset()->IsFirstPerson)
+            break;
+        input->ChangeView();
+        engine_->RunFrames(1);
+    }
+    ASSERT_TRUE(rig->ActivePreset() && rig->ActivePreset()->IsFirstPerson) << "no cockpit view";
+    engine_->RunFrames(90);  // the soft move into the seat
+
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const engine::Vector3 eye = car->FirstPersonCameraPos->position();
+    EXPECT_LT((camera->transform()->position() - eye).magnitude(), 0.35f)
+        << "the camera sits at the driver's eye";
+    auto shot = Shoot("game_cockpit.png");
+    ASSERT_TRUE(shot);
+    // Through the windscreen: the road ahead lies below the horizon and the sky above it, not the
+    // inside of the car.
+    const engine::Vector3 ahead = camera->WorldToScreenPoint(eye + car->transform()->forward() * 30.0f);
+    EXPECT_NEAR(ahead.x, 640.0f, 200.0f);
+    EXPECT_GT(ahead.z, 0.0f);
+    const engine::Color sky = shot->GetPixel(640, 690);
+    EXPECT_GT(sky.b, sky.r) << "sky through the top of the windscreen";
 }
 
 }  // namespace
