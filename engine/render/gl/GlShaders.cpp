@@ -92,8 +92,8 @@ void main() {
         }
         float ndl = max(dot(n, l), 0.0);
         vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), shininess) * uSmoothness * step(0.0, ndl);
-        lit += uLightColor[i].rgb * att * (ndl + spec);
+        float specular = pow(max(dot(n, h), 0.0), shininess) * uSmoothness * step(0.0, ndl);
+        lit += uLightColor[i].rgb * att * (ndl + specular);
     }
     vec3 c = base.rgb * lit + uEmission;
     float f = clamp((length(uCamPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
