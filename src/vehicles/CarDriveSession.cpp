@@ -8,6 +8,8 @@
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "src/player/CameraController.h"
 #include "src/player/CarControllerInput.h"
 #include "src/vehicles/CarController.h"
 #include "src/vehicles/CarScriptedControl.h"
@@ -17,6 +19,7 @@ namespace curbside {
 
 namespace {
 constexpr float kRunOnAfterScript = 1.0f;  // s the car keeps going after the last key
+constexpr const char* kChaseCamera = "templates/CameraRig";
 
 CarController* FindDrivenCar() {
     CarController* first = nullptr;
@@ -33,6 +36,23 @@ CarController* FindDrivenCar() {
 CarControllerInput* PlayerInputOf(CarController& car) {
     auto* input = dynamic_cast<CarControllerInput*>(car.CarControl.get());
     return input && input->Car() == &car ? input : nullptr;
+}
+
+// A scene without any camera (the proving ground) shows nothing in a window or a --screenshot: the
+// drive brings the game's chase camera along. It follows the car and takes none of its control.
+void FollowWithChaseCamera(CarController& car) {
+    if (engine::Camera::allCamerasCount() > 0)
+        return;
+    engine::DataErrors errors;
+    auto rig = engine::Template::Load(kChaseCamera, errors);
+    if (!rig) {
+        engine::Log::Error("{}", errors.ToString());
+        return;
+    }
+    engine::GameObject* go =
+        engine::Instantiate(*rig, car.transform()->position(), car.transform()->rotation());
+    if (auto* camera = go ? go->GetComponent<CameraController>() : nullptr)
+        camera->Initialize(&car);
 }
 }  // namespace
 
@@ -77,6 +97,7 @@ void CarDriveSession::Setup() {
             return;
     }
     car_ = car;
+    FollowWithChaseCamera(*car);
     engine::GameObject* carObject = car->gameObject();
     if (Script) {
         CarScriptedControl* driver = carObject->AddComponent<CarScriptedControl>();

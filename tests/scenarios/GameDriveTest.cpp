@@ -27,6 +27,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/InterfaceSetup.h"
@@ -36,6 +37,7 @@
 #include "src/game/NotificationCenter.h"
 #include "src/game/Orb_CheckPointCollisionDetection.h"
 #include "src/game/Orb_FinishLineCollisionDetection.h"
+#include "src/player/CameraController.h"
 #include "src/player/CarControllerInput.h"
 #include "src/vehicles/CarController.h"
 #include "src/vehicles/CarDriveFlags.h"
@@ -194,6 +196,13 @@ TEST_F(GameDriveTest, OnTheProvingGroundAScriptedDriverTakesTheCar) {
     EXPECT_EQ(car->CarControl.get(), static_cast<ICarControl*>(session->driver()));
     engine_->RunFrames(100);
     EXPECT_GT(car->CurrentSpeed, 2.0f);
+    // The scene has no camera of its own: one follows the driven car.
+    auto rigs = engine::FindObjectsOfType<CameraController>();
+    ASSERT_EQ(rigs.size(), 1u);
+    EXPECT_EQ(rigs.front()->Car(), car);
+    ASSERT_NE(engine::Camera::main(), nullptr);
+    EXPECT_LT((engine::Camera::main()->transform()->position() - car->transform()->position()).magnitude(),
+              15.0f);
 }
 
 TEST_F(GameDriveTest, AFreshStartDrivesLevelOneThroughEveryGateToTheNextLevel) {
