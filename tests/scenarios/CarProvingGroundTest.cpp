@@ -26,6 +26,7 @@
 #include "src/vehicles/CarController.h"
 #include "src/vehicles/CarScriptedControl.h"
 #include "src/vehicles/Wheel.h"
+#include "tests/support/HeadlessEngine.h"
 
 namespace curbside {
 namespace {
@@ -36,13 +37,7 @@ constexpr float kG = 9.81f;
 class CarProvingGroundTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        engine_ =
-            std::make_unique<engine::Engine>(engine::EngineOptions{.headless = true, .forcedFrameTime = kDt});
-        engine::PhysicsWorld::Instance().ResetSettings();
-        engine::InstallPhysics(*engine_);
-        engine_->AddSubsystem<engine::RenderSystem>(std::make_unique<engine::NullBackend>());
+        engine_ = testsupport::StartHeadlessEngine(kDt);
         engine::SceneLoader::Install();
         ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("ProvingGround"));
         engine::DataErrors errors;
@@ -57,11 +52,7 @@ protected:
         rb = car->RB.get();
         Frames(50);  // settle on the springs
     }
-    void TearDown() override {
-        engine_.reset();
-        engine::PhysicsWorld::Instance().ResetSettings();
-        engine::Assets::Clear();
-    }
+    void TearDown() override { testsupport::StopHeadlessEngine(engine_); }
     void Frames(int n) { engine_->RunFrames(n); }
 
     float Radius() const { return car->DriveWheels().front()->Radius(); }

@@ -31,6 +31,7 @@
 #include "src/foundation/ObjectGroundEntity.h"
 #include "src/vehicles/VehicleController.h"
 #include "src/vehicles/Wheel.h"
+#include "tests/support/HeadlessEngine.h"
 
 namespace curbside::scenarios {
 
@@ -39,13 +40,7 @@ protected:
     static constexpr float kDt = 0.02f;
 
     void SetUp() override {
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        engine_ =
-            std::make_unique<engine::Engine>(engine::EngineOptions{.headless = true, .forcedFrameTime = kDt});
-        engine::PhysicsWorld::Instance().ResetSettings();
-        engine::InstallPhysics(*engine_);
-        engine_->AddSubsystem<engine::RenderSystem>(std::make_unique<engine::NullBackend>());
+        engine_ = testsupport::StartHeadlessEngine(kDt);
         engine::SceneLoader::Install();
         engine::LogCapture log;
         ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("VehicleTest"))
@@ -65,11 +60,7 @@ protected:
         // Every surface of the scene is known to the registry.
         ASSERT_NE(GroundDetection::Instance(), nullptr);
     }
-    void TearDown() override {
-        engine_.reset();
-        engine::PhysicsWorld::Instance().ResetSettings();
-        engine::Assets::Clear();
-    }
+    void TearDown() override { testsupport::StopHeadlessEngine(engine_); }
 
     void Seconds(float s) { engine_->RunFrames(static_cast<int>(s / kDt + 0.5f)); }
     void Frames(int n) { engine_->RunFrames(n); }

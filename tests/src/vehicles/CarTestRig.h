@@ -27,6 +27,7 @@
 #include "src/vehicles/CarController.h"
 #include "src/vehicles/ICarControl.h"
 #include "src/vehicles/Wheel.h"
+#include "tests/support/HeadlessEngine.h"
 
 namespace curbside::testing {
 
@@ -70,13 +71,7 @@ protected:
     static constexpr float kDt = 0.02f;
 
     void SetUp() override {
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        engine_ =
-            std::make_unique<engine::Engine>(engine::EngineOptions{.headless = true, .forcedFrameTime = kDt});
-        engine::PhysicsWorld::Instance().ResetSettings();
-        engine::InstallPhysics(*engine_);
-        engine_->AddSubsystem<engine::RenderSystem>(std::make_unique<engine::NullBackend>());
+        engine_ = testsupport::StartHeadlessEngine(kDt);
         engine::Random::InitState(1234);
         // Plain asphalt everywhere: the wheels' grip is the tyre's own.
         engine::GameObject* gd = engine::GameObject::Create("GroundDetection");
@@ -89,11 +84,7 @@ protected:
         registry->Configs = {asphalt};
         gd->SetActive(true);
     }
-    void TearDown() override {
-        engine_.reset();
-        engine::PhysicsWorld::Instance().ResetSettings();
-        engine::Assets::Clear();
-    }
+    void TearDown() override { testsupport::StopHeadlessEngine(engine_); }
 
     void Frames(int n) { engine_->RunFrames(n); }
 

@@ -27,6 +27,7 @@
 #include "engine/render/RenderSystem.h"
 #include "src/vehicles/VehicleController.h"
 #include "src/vehicles/Wheel.h"
+#include "tests/support/HeadlessEngine.h"
 
 namespace curbside::testing {
 
@@ -48,20 +49,8 @@ protected:
     static constexpr float kMass = 1200.0f;
     static constexpr float kRadius = 0.33f;
 
-    void SetUp() override {
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        engine_ =
-            std::make_unique<engine::Engine>(engine::EngineOptions{.headless = true, .forcedFrameTime = kDt});
-        engine::PhysicsWorld::Instance().ResetSettings();
-        engine::InstallPhysics(*engine_);
-        engine_->AddSubsystem<engine::RenderSystem>(std::make_unique<engine::NullBackend>());
-    }
-    void TearDown() override {
-        engine_.reset();
-        engine::PhysicsWorld::Instance().ResetSettings();
-        engine::Assets::Clear();
-    }
+    void SetUp() override { engine_ = testsupport::StartHeadlessEngine(kDt); }
+    void TearDown() override { testsupport::StopHeadlessEngine(engine_); }
 
     void Frames(int n) { engine_->RunFrames(n); }
 
