@@ -6,13 +6,14 @@
 #include "engine/core/Assets.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshAssets.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
 namespace {
 class RenderAssets : public ::testing::Test {
 protected:
-    std::filesystem::path root = std::filesystem::temp_directory_path() / "curbside_render_assets";
+    std::filesystem::path root = testsupport::UniqueTempPath("curbside_render_assets");
     void SetUp() override {
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "meshes");

@@ -8,6 +8,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/LogCapture.h"
 #include "src/foundation/LayerSettings.h"
+#include "tests/support/TempDir.h"
 
 namespace curbside {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(BTest, ReloadsOnceTheStoreLetTheAssetGo) {
 }
 
 TEST_F(BTest, BuildWithoutSettingsAnswersNull) {
-    const auto empty = std::filesystem::temp_directory_path() / "curbside-no-settings";
+    const auto empty = testsupport::UniqueTempPath("curbside-no-settings");
     std::filesystem::create_directories(empty);
     engine::Assets::SetContentRoot(empty);
     engine::Assets::Clear();
@@ -54,11 +55,12 @@ TEST_F(BTest, BuildWithoutSettingsAnswersNull) {
     EXPECT_EQ(B::Settings(), nullptr);
     EXPECT_EQ(B::GameSettings(), nullptr);
     EXPECT_EQ(B::ResourcesSettings(), nullptr);
+    std::filesystem::remove_all(empty);
 }
 
 // Layers are written as bare indices and must name one of the 32 physics layers.
 TEST_F(BTest, GameSettingsFieldsReadFromFile) {
-    const auto dir = std::filesystem::temp_directory_path() / "curbside-game-settings";
+    const auto dir = testsupport::UniqueTempPath("curbside-game-settings");
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "Good.json") << R"({"EnumMeasurementSystem": "Mile", "LayerForAiDetection": 12})";
     std::ofstream(dir / "BadLayer.json") << R"({"LayerForAiDetection": 40})";
@@ -74,6 +76,7 @@ TEST_F(BTest, GameSettingsFieldsReadFromFile) {
 
     EXPECT_EQ(engine::Assets::Load<GameSettings>("BadLayer"), nullptr);
     EXPECT_FALSE(log.errors().empty());
+    std::filesystem::remove_all(dir);
 }
 
 // The designer-only layer masks ship as an asset of their own.

@@ -12,6 +12,7 @@
 #include "src/vehicles/CarScriptedControl.h"
 #include "src/vehicles/CarTelemetry.h"
 #include "tests/src/vehicles/CarTestRig.h"
+#include "tests/support/TempDir.h"
 
 namespace curbside {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(CarScriptedDriveTest, ValuesHoldUntilChangedCommandsFireOnceAndTelemetryR
     auto* driver = r.root->AddComponent<CarScriptedControl>();
     driver->SetScript(*script);
     r.car->CarControl = driver;
-    const std::filesystem::path csv = std::filesystem::temp_directory_path() / "car_drive_telemetry_test.csv";
+    const std::filesystem::path csv = testsupport::UniqueTempPath("car_drive_telemetry_test.csv");
     auto* telemetry = r.root->AddComponent<CarTelemetry>();
     ASSERT_TRUE(telemetry->Open(csv, error)) << error;
 
