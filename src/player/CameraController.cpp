@@ -104,12 +104,7 @@ bool CameraController::Initialize(VehicleController* vehicle) {
     car->OnConnectTrailer.Subscribe([this] { SoftMoveCamera(); }, this);
     car->AfterResetVehicleAction.Subscribe([this] { OnResetCar(); }, this);
 
-    targetHorizontalRotation_ = 0;
-    if (HorizontalRotation)
-        HorizontalRotation->SetLocalRotation(Quaternion::identity());
-    targetVerticalRotation_ = 0;
-    if (VerticalRotation)
-        VerticalRotation->SetLocalRotation(Quaternion::identity());
+    CenterPivots();
 
     transform()->SetPosition(TargetPoint());
     transform()->SetRotation(car->transform()->rotation());
@@ -172,6 +167,16 @@ void CameraController::SetNextCamera() {
     SoftMoveCamera(true);
 }
 
+// Both pivots straight ahead, with nothing left to turn toward.
+void CameraController::CenterPivots() {
+    targetHorizontalRotation_ = 0;
+    if (HorizontalRotation)
+        HorizontalRotation->SetLocalRotation(Quaternion::identity());
+    targetVerticalRotation_ = 0;
+    if (VerticalRotation)
+        VerticalRotation->SetLocalRotation(Quaternion::identity());
+}
+
 void CameraController::SoftMoveCamera(bool needCheckObstacles) {
     UpdateActiveCamera(false);
     if (softMoveCameraRoutine_)
@@ -201,12 +206,7 @@ void CameraController::UpdateActiveCamera(bool fastCameraRotation) {
         return;
 
     if (p->EnableRotation) {
-        targetHorizontalRotation_ = 0;
-        if (HorizontalRotation)
-            HorizontalRotation->SetLocalRotation(Quaternion::identity());
-        targetVerticalRotation_ = 0;
-        if (VerticalRotation)
-            VerticalRotation->SetLocalRotation(Quaternion::identity());
+        CenterPivots();
     }
     float size = TargetSize();
     engine::Transform* holder = CameraParentTransform.get();

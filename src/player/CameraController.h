@@ -90,6 +90,7 @@ public:
     bool SoftMoveRunning() const;
 
 private:
+    void CenterPivots();
     engine::Routine SoftMoveRoutine(bool needCheckObstacles);
     // Car size, plus the hitched trailer's; 0 without a car.
     float TargetSize() const;
