@@ -216,6 +216,10 @@ void PhysicsWorldImpl::SyncColliders() {
 }
 
 void PhysicsWorldImpl::RebuildBody(Rigidbody* rb) {
+    // Scene files write the mass field directly: hold it to SetMass's rule, since a mass of zero
+    // would make Bullet treat the body as static.
+    if (!(rb->mass_ > 0.0f))
+        rb->mass_ = 1e-7f;
     if (!rb->body_) {
         rb->compound_ = std::make_unique<btCompoundShape>();
         btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, rb->compound_.get(),

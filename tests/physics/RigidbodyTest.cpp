@@ -1,5 +1,10 @@
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/DataError.h"
+#include "engine/core/ObjectBuilder.h"
+#include "engine/core/SceneManager.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/ForceMode.h"
 #include "tests/physics/PhysicsTestSupport.h"
@@ -212,6 +217,26 @@ TEST_F(RigidbodyTest, BodiesAddedAndDestroyedAtRunTime) {
     ASSERT_TRUE(world().Raycast({1.5f, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider(), wheelCollider);
     EXPECT_EQ(hit.rigidbody(), carBody);
+}
+
+// A mass of zero or less from a scene file must not turn the body into a static one hanging in the air.
+TEST_F(PhysicsTest, MasslessBodyFromASceneFileStillFalls) {
+    Ground();
+    for (const char* mass : {"0", "-5"}) {
+        auto node =
+            nlohmann::json::parse(std::string(R"({"name": "Crate", "transform": {"position": [0, 3, 0]},
+            "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "mass": )") +
+                                  mass + "}]}");
+        DataErrors errors("test");
+        ObjectBuilder builder("test", errors);
+        GameObject* go = builder.Build(node, "Crate", &SceneManager::GetActiveScene(), nullptr);
+        ASSERT_TRUE(errors.empty()) << errors.ToString();
+        ASSERT_NE(go, nullptr);
+        Step(25);
+        EXPECT_GT(go->GetComponent<Rigidbody>()->mass(), 0.0f) << mass;
+        EXPECT_LT(go->transform()->position().y, 2.5f) << "mass " << mass << " left the body hanging";
+        DestroyImmediate(go);
+    }
 }
 
 }  // namespace
