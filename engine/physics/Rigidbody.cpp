@@ -162,8 +162,7 @@ Quaternion Rigidbody::rotation() const {
     return q;
 }
 
-void Rigidbody::SetPosition(Vector3 p) {
-    Quaternion q = rotation();
+void Rigidbody::Teleport(Vector3 p, Quaternion q) {
     ps::SetWorldPose(this, p, q);
     if (Live(body_, inWorld_)) {
         btTransform t = ToBt(p + q * centerOfMass_, q);
@@ -174,22 +173,15 @@ void Rigidbody::SetPosition(Vector3 p) {
         // hang in the air).
         body_->activate(true);
     }
+}
+
+void Rigidbody::SetPosition(Vector3 p) {
+    Teleport(p, rotation());
     hasMoveTarget_ = false;
 }
 
 void Rigidbody::SetRotation(Quaternion q) {
-    q = q.normalized();
-    Vector3 p = position();
-    ps::SetWorldPose(this, p, q);
-    if (Live(body_, inWorld_)) {
-        btTransform t = ToBt(p + q * centerOfMass_, q);
-        body_->setWorldTransform(t);
-        body_->setInterpolationWorldTransform(t);
-        ps::GetWorldPose(this, syncedPosition_, syncedRotation_);
-        // A body put somewhere new must not sleep on where it was (a car reset off its roof would
-        // hang in the air).
-        body_->activate(true);
-    }
+    Teleport(position(), q.normalized());
     hasRotateTarget_ = false;
 }
 

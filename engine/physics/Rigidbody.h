@@ -134,6 +134,9 @@ public:
     int worldIndex_ = -1;  // registered with the world when >= 0
 
 private:
+    // Puts the object and its body at a new pose at once, awake.
+    void Teleport(Vector3 p, Quaternion q);
+
     std::vector<Collider*> colliders_;  // solid colliders in the compound, child order
     std::unique_ptr<btCompoundShape> compound_;
     std::unique_ptr<btRigidBody> body_;
