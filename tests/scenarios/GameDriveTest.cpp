@@ -45,6 +45,7 @@
 #include "src/vehicles/CarScriptedControl.h"
 #include "src/vehicles/CarTelemetry.h"
 #include "src/vehicles/Wheel.h"
+#include "tests/scenarios/GameTestSupport.h"
 
 namespace curbside {
 namespace {
@@ -94,13 +95,8 @@ protected:
         engine::PlayerPrefs::SetDataDirectory(dir_ / "data");
         engine_ = std::make_unique<engine::Engine>(
             engine::EngineOptions{.headless = true, .forcedFrameTime = 0.02f});
-        engine::PhysicsWorld::Instance().ResetSettings();
-        engine::InstallInputAndInterface(*engine_);
-        engine::InstallPhysics(*engine_);
-        engine::ApplyPhysicsLayers();
         engine_->AddSubsystem<engine::RenderSystem>(std::make_unique<engine::NullBackend>());
-        engine::SceneManager::ClearBuild();
-        GameScenes::Register();
+        scenarios::InstallGameSystems(*engine_);
     }
     void TearDown() override {
         engine::CommandLine none;

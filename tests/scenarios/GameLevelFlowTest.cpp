@@ -28,6 +28,7 @@
 #include "src/game/Orb_FinishLineCollisionDetection.h"
 #include "src/player/CarControllerInput.h"
 #include "src/player/PlayerController.h"
+#include "tests/scenarios/GameTestSupport.h"
 
 namespace curbside {
 namespace {
@@ -50,13 +51,8 @@ protected:
         engine::PlayerPrefs::SetDataDirectory(dataDir_);
         engine_ = std::make_unique<engine::Engine>(
             engine::EngineOptions{.headless = true, .forcedFrameTime = 0.02f});
-        engine::PhysicsWorld::Instance().ResetSettings();
-        engine::InstallInputAndInterface(*engine_);
-        engine::InstallPhysics(*engine_);
-        engine::ApplyPhysicsLayers();
         engine_->AddSubsystem<engine::RenderSystem>(std::make_unique<engine::NullBackend>());
-        engine::SceneManager::ClearBuild();
-        GameScenes::Register();
+        scenarios::InstallGameSystems(*engine_);
     }
     void TearDown() override {
         engine_.reset();

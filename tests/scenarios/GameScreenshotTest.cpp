@@ -25,6 +25,7 @@
 #include "src/game/GameScenes.h"
 #include "src/player/CameraController.h"
 #include "src/player/CarControllerInput.h"
+#include "tests/scenarios/GameTestSupport.h"
 
 namespace curbside {
 namespace {
@@ -52,12 +53,7 @@ protected:
         ASSERT_TRUE(gl->ok());
         render_ = &engine_->AddSubsystem<engine::RenderSystem>(std::move(gl));
         engine::QualitySettings::SetQualityLevel(3);
-        engine::PhysicsWorld::Instance().ResetSettings();
-        engine::InstallInputAndInterface(*engine_);
-        engine::InstallPhysics(*engine_);
-        engine::ApplyPhysicsLayers();
-        engine::SceneManager::ClearBuild();
-        GameScenes::Register();
+        scenarios::InstallGameSystems(*engine_);
     }
     void TearDown() override {
         engine_.reset();
