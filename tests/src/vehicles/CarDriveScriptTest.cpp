@@ -108,7 +108,7 @@ TEST_F(CarScriptedDriveTest, ValuesHoldUntilChangedCommandsFireOnceAndTelemetryR
         columns = static_cast<int>(std::count(row.begin(), row.end(), ',')) + 1;
     }
     EXPECT_EQ(rows, 51);
-    EXPECT_EQ(columns, 18);
+    EXPECT_EQ(columns, 20);
     std::filesystem::remove(csv);
 }
 
