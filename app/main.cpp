@@ -20,9 +20,12 @@
 
 namespace {
 // The game finds its data in $CURBSIDE_CONTENT, else ./content, else the content folder of the source
-// tree it was built from, so it starts from any working directory.
+// tree it was built from, so it starts from any working directory. A ./content folder counts only when
+// it holds the root settings: the build folder has a content/ of generated sounds alone, and starting
+// the game from there must not find an empty game.
 void ChooseContentRoot() {
-    if (std::getenv("CURBSIDE_CONTENT") != nullptr || std::filesystem::is_directory("content"))
+    std::error_code ec;
+    if (std::getenv("CURBSIDE_CONTENT") != nullptr || std::filesystem::is_regular_file("content/Settings.json", ec))
         return;
     engine::Assets::SetContentRoot(std::filesystem::path(CURBSIDE_SOURCE_DIR) / "content");
 }
