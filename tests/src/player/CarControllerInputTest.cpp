@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/input/GamepadAxis.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -194,6 +197,17 @@ TEST_F(CarControllerInputTest, NamedBindingsReadTheGamepadWithoutClamping) {
     EXPECT_EQ(car_->resets, 1);
     Frame();
     EXPECT_EQ(car_->resets, 1);
+
+    // A pedal bound to an axis that also goes negative passes it through as it is: the named
+    // bindings clamp nothing (direct-key mode would hold the pedals to 0…1).
+    control_->AccelerationAxis = "Pitch";
+    control_->BrakeReverseAxis = "Steer";
+    input_->SetGamepadAxis(1, engine::GamepadAxis::RightStickY, 1.0f);
+    input_->SetGamepadAxis(1, engine::GamepadAxis::LeftStickX, -1.0f);
+    Frame(30);  // past the axes' own smoothing
+    EXPECT_LT(std::min(control_->Acceleration(), control_->BrakeReverse()), -0.9f);
+    EXPECT_FLOAT_EQ(control_->Acceleration(), engine::Input::GetAxis("Pitch"));
+    EXPECT_FLOAT_EQ(control_->BrakeReverse(), engine::Input::GetAxis("Steer"));
 }
 
 TEST_F(CarControllerInputTest, DpadFiresOnceAndOnlyAfterReturningToTheCentre) {
