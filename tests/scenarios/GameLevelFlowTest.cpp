@@ -160,6 +160,7 @@ TEST_F(GameLevelFlowTest, MenuLoadsTheGameSceneAndASavedLevelBeyondTheLastStarts
     engine_->RunFrames(1);
     ASSERT_NE(GameController::Instance(), nullptr);
     EXPECT_EQ(GameController::Instance()->CurrentLevel(), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel"), 1);  // the level played, not the one asked for
     GameController::Instance()->MainMenu();
     engine_->RunFrames(2);
     GameController* game = GameController::Instance();
