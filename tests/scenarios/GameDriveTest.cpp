@@ -22,6 +22,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Template.h"
+#include "engine/core/Time.h"
+#include "engine/input/KeyCode.h"
 #include "engine/input/GamepadAxis.h"
 #include "engine/input/InputSystem.h"
 #include "engine/math/Mathf.h"
@@ -337,6 +339,62 @@ TEST_F(GameDriveTest, AGamepadAloneDrivesLevelOne) {
                                      << car->transform()->position().z;
     EXPECT_EQ(log.Count("Parking Level Finished!"), 1);
     EXPECT_EQ(PersistedLevel(), 2);
+}
+
+// Every key the README lists, in the shipped game scene, does what the README says.
+TEST_F(GameDriveTest, TheListedKeysWorkInTheGame) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
+    engine_->RunFrames(2);
+    GameController* game = GameController::Instance();
+    ASSERT_NE(game, nullptr);
+    CarController* car = game->PlayerCar1();
+    auto* input = game->Player1()->GetComponentInChildren<CarControllerInput>();
+    auto* camera = game->Player1()->GetComponentInChildren<CameraController>();
+    ASSERT_TRUE(car && input && camera);
+    engine::InputSystem* keys = engine::InputSystem::current();
+    const auto hold = [&](engine::KeyCode key, int frames) {
+        keys->PressKey(key);
+        engine_->RunFrames(frames);
+        keys->ReleaseKey(key);
+        engine_->RunFrames(1);
+    };
+    keys->PressKey(engine::KeyCode::W);
+    engine_->RunFrames(10);
+    EXPECT_GT(input->Acceleration(), 0.5f);
+    keys->ReleaseKey(engine::KeyCode::W);
+    keys->PressKey(engine::KeyCode::A);
+    engine_->RunFrames(10);
+    EXPECT_LT(input->Horizontal(), -0.5f);
+    keys->ReleaseKey(engine::KeyCode::A);
+    keys->PressKey(engine::KeyCode::Space);
+    engine_->RunFrames(2);
+    EXPECT_TRUE(car->InHandBrake());
+    keys->ReleaseKey(engine::KeyCode::Space);
+    engine_->RunFrames(2);
+    std::vector<int> gears;
+    car->OnChangeGearAction.Subscribe([&](int g) { gears.push_back(g); });
+    hold(engine::KeyCode::LeftShift, 1);
+    EXPECT_FALSE(gears.empty());
+    int resets = 0;
+    car->AfterResetVehicleAction.Subscribe([&] { ++resets; });
+    hold(engine::KeyCode::R, 1);
+    EXPECT_EQ(resets, 1);
+    const int view = camera->ActivePresetIndex();
+    hold(engine::KeyCode::C, 1);
+    EXPECT_NE(camera->ActivePresetIndex(), view);
+    hold(engine::KeyCode::Equals, 1);
+    EXPECT_NEAR(engine::Time::timeScale(), 1.1f, 1e-5f);
+    hold(engine::KeyCode::Minus, 1);
+    EXPECT_NEAR(engine::Time::timeScale(), 1.0f, 1e-5f);
+    hold(engine::KeyCode::Escape, 1);
+    EXPECT_TRUE(game->IsPaused());
+    hold(engine::KeyCode::Escape, 1);
+    EXPECT_FALSE(game->IsPaused());
+    const engine::Ref<GameController> before = game;
+    hold(engine::KeyCode::F3, 1);  // restart: a new scene with a new game controller
+    engine_->RunFrames(2);
+    EXPECT_EQ(before.get(), nullptr);
+    EXPECT_NE(GameController::Instance(), nullptr);
 }
 
 // A car made from the settings' list (a scene without a car of its own) gets through the gates, and

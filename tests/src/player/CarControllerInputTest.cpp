@@ -7,6 +7,7 @@
 #include "engine/input/GamepadAxis.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -170,6 +171,30 @@ TEST_F(CarControllerInputTest, CommandKeysActOnceInTheFrameTheyArePressed) {
     Frame();
     EXPECT_FALSE(player_->IsInitialized());
     EXPECT_FALSE(control_->gameObject()->activeInHierarchy());
+}
+
+// The stored gearbox choice applies to the car the player drives, for as long as the player drives it.
+TEST_F(CarControllerInputTest, StoredGearboxChoiceHoldsWhileThePlayerDrives) {
+    struct Case {
+        const char* what;
+        int stored;  // -1: nothing stored
+        bool carAutomatic, whileDriven;
+    };
+    const Case cases[] = {{"manual chosen", 1, true, false},
+                          {"automatic chosen", 0, false, true},
+                          {"no choice", -1, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player_->Uninitialize();
+        engine::PlayerPrefs::DeleteKey(CarControllerInput::kManualGearboxKey);
+        if (c.stored >= 0)
+            engine::PlayerPrefs::SetInt(CarControllerInput::kManualGearboxKey, c.stored);
+        car_->Gearbox.AutomaticGearBox = c.carAutomatic;
+        player_->EnterInCar(car_);
+        EXPECT_EQ(car_->Gearbox.AutomaticGearBox, c.whileDriven);
+        player_->Uninitialize();
+        EXPECT_EQ(car_->Gearbox.AutomaticGearBox, c.carAutomatic);  // the car's own box again
+    }
 }
 
 TEST_F(CarControllerInputTest, CommandsWithoutACarDoNothing) {
