@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "\n{}", cli.Usage());
         return 2;
     }
+    if (!curbside::GameScenes::ApplyFlags(cli)) {  // it has logged what was wrong
+        fmt::print(stderr, "\n{}", cli.Usage());
+        return 2;
+    }
     ChooseContentRoot();
     if (int rc = curbside::CarDriveFlags::Prepare(cli); rc >= 0)  // --list-cars, bad --car or --drive
         return rc;

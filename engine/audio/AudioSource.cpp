@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetField.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
 
@@ -71,7 +72,14 @@ void AudioSource::Release(AudioPlayback& p) {
 }
 
 void AudioSource::Play() {
-    if (!clip_ || !system_ || !isActiveAndEnabled())
+    if (!clip_) {
+        // A sound that was meant to play and cannot is said once, not passed over in silence.
+        if (!warnedNoClip_)
+            Log::Error("[{0}] AudioSource: Play without a clip", gameObject()->name());
+        warnedNoClip_ = true;
+        return;
+    }
+    if (!system_ || !isActiveAndEnabled())
         return;
     if (main_)
         Release(*main_);

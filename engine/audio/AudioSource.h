@@ -53,8 +53,8 @@ public:
     bool ignoreListenerPause() const { return ignoreListenerPause_; }
     void SetIgnoreListenerPause(bool ignore) { ignoreListenerPause_ = ignore; }
 
-    // Starts the clip from its beginning (again, if it was playing). Nothing without a clip or on a
-    // disabled source.
+    // Starts the clip from its beginning (again, if it was playing). Nothing on a disabled source;
+    // without a clip, nothing but one error line (once per source).
     void Play();
     // Stops the clip and every one-shot.
     void Stop();
@@ -104,6 +104,7 @@ private:
     std::vector<std::unique_ptr<AudioPlayback>> oneShots_;
     bool paused_ = false;
     bool destroyWhenDone_ = false;
+    bool warnedNoClip_ = false;  // Play without a clip was reported
     // Movement for Doppler, measured by the audio system each frame.
     Vector3 lastPosition_;
     Vector3 velocity_;

@@ -1,5 +1,9 @@
 #include "src/damage/DamageableObject.h"
 
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "src/foundation/ActionExtentions.h"
@@ -55,12 +59,17 @@ engine::Vector3 DamageableObject::CalculateLocalCenterPoint() {
 }
 
 float DamageableObject::GetClampedDamage(float damage) const {
-    if (damage < 0.0f)
+    if (!(damage > 0.0f))  // also NaN
         return 0.0f;
     return damage > MaxDamage ? MaxDamage : damage;
 }
 
 void DamageableObject::SetDamage(float damage) {
+    if (std::isnan(damage)) {
+        // Health that became NaN could never reach 0 again: the part would be indestructible.
+        engine::Log::Error("[{0}] DamageableObject: damage is not a number; ignored", gameObject()->name());
+        return;
+    }
     damage = GetClampedDamage(damage);
     if (Health <= 0.0f)
         return;

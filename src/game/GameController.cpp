@@ -53,8 +53,11 @@ void GameController::Start() {
     // 1. The saved level; a value outside the levels this scene holds starts from the first again.
     currentLevel =
         engine::PlayerPrefs::HasKey(kCurrentLevelKey) ? engine::PlayerPrefs::GetInt(kCurrentLevelKey) : 1;
-    if (currentLevel < 1 || (LevelCount() > 0 && currentLevel > LevelCount()))
+    if (currentLevel < 1 || (LevelCount() > 0 && currentLevel > LevelCount())) {
         currentLevel = 1;
+        // What is stored is the level being played, so the next completion saves level 2.
+        engine::PlayerPrefs::SetInt(kCurrentLevelKey, currentLevel);
+    }
     // 2.
     ShowLevel();
     // 3.

@@ -1,10 +1,14 @@
 #include "src/game/GameScenes.h"
 
+#include <optional>
+
 #include "engine/core/CommandLine.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Log.h"
 #include "src/game/GameController.h"
+#include "src/player/CarControllerInput.h"
 
 namespace curbside {
 
@@ -13,6 +17,20 @@ void GameScenes::AddFlags(engine::CommandLine& cli) {
         cli.AddOption("--scene", "NAME", "start in this scene (default: Game)");
     if (!cli.IsRegistered("--level"))
         cli.AddOption("--level", "N", "play level N (stored as the saved level)");
+    if (!cli.IsRegistered("--gearbox"))
+        cli.AddOption("--gearbox", "MODE", "manual or automatic: the gearbox of every car you drive (stored)");
+}
+
+bool GameScenes::ApplyFlags(const engine::CommandLine& cli) {
+    const std::optional<std::string> gearbox = cli.Value("--gearbox");
+    if (!gearbox)
+        return true;
+    if (*gearbox != "manual" && *gearbox != "automatic") {
+        engine::Log::Error("--gearbox: expected manual or automatic, got \"{}\"", *gearbox);
+        return false;
+    }
+    engine::PlayerPrefs::SetInt(CarControllerInput::kManualGearboxKey, *gearbox == "manual" ? 1 : 0);
+    return true;
 }
 
 void GameScenes::Register() {

@@ -12,8 +12,10 @@ class GameScenes {
 public:
     GameScenes() = delete;
 
-    // --scene NAME and --level N.
+    // --scene NAME, --level N and --gearbox MODE.
     static void AddFlags(engine::CommandLine& cli);
+    // Stores --gearbox as the player's setting; false (with one error line) for an unknown mode.
+    static bool ApplyFlags(const engine::CommandLine& cli);
     // Lists the game's scenes. Until the menu exists, "Menu" builds the game scene, so every way
     // back to the menu lands in a playable level.
     static void Register();

@@ -225,18 +225,26 @@ void CameraController::UpdateActiveCamera(bool fastCameraRotation) {
 }
 
 engine::Routine CameraController::SoftMoveRoutine(bool needCheckObstacles) {
-    engine::Transform* holder = CameraParentTransform.get();
-    const CameraPreset* p = ActivePreset();
-    if (!holder || !p) {
+    // The routine lives across frames: the holder is held weakly and the preset looked up again each
+    // frame, so a destroyed holder or a changed preset list ends the move instead of leaving it
+    // pointing at something gone.
+    const engine::Ref<engine::Transform> holderRef = CameraParentTransform;
+    if (!holderRef || !ActivePreset()) {
         softMoveCameraRoutine_ = {};
         co_return;
     }
-    float size = TargetSize();
-    const Vector3 targetPosition = p->GetLocalPosition(size);
-    const Quaternion targetRotation = p->GetLocalRotation(size);
-    Vector3 position = holder->localPosition();
-    Quaternion rotation = holder->localRotation();
+    Vector3 position = holderRef->localPosition();
+    Quaternion rotation = holderRef->localRotation();
     while (true) {
+        engine::Transform* holder = holderRef.get();
+        const CameraPreset* p = ActivePreset();
+        if (!holder || !p) {
+            softMoveCameraRoutine_ = {};
+            co_return;
+        }
+        const float size = TargetSize();
+        const Vector3 targetPosition = p->GetLocalPosition(size);
+        const Quaternion targetRotation = p->GetLocalRotation(size);
         if ((position - targetPosition).sqrMagnitude() < 1e-10f &&
             Quaternion::Dot(rotation, targetRotation) > 0.999999f) {
             rayDistance_ = holder->localPosition().magnitude() + DistanceToObstacle;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
@@ -47,6 +48,12 @@ bool CarControllerInput::Initialize(VehicleController* vehicle) {
     if (CarController* car = Car()) {
         // The car lighting component is looked up here once cars carry one.
         carLighting_ = nullptr;
+        // The player's gearbox choice, when there is one, for as long as the player drives this car.
+        gearboxChosen_ = engine::PlayerPrefs::HasKey(kManualGearboxKey);
+        if (gearboxChosen_) {
+            carWasAutomatic_ = car->Gearbox.AutomaticGearBox;
+            car->Gearbox.AutomaticGearBox = engine::PlayerPrefs::GetInt(kManualGearboxKey) == 0;
+        }
         ICarControl* current = car->GetComponent<ICarControl>();
         if (!IsPositioningAIDriver(current))
             car->CarControl = static_cast<ICarControl*>(this);
@@ -55,9 +62,13 @@ bool CarControllerInput::Initialize(VehicleController* vehicle) {
 }
 
 void CarControllerInput::Uninitialize() {
-    if (CarController* car = Car())
+    if (CarController* car = Car()) {
         if (car->CarControl.get() == static_cast<ICarControl*>(this))
             car->CarControl = nullptr;
+        if (gearboxChosen_)
+            car->Gearbox.AutomaticGearBox = carWasAutomatic_;
+    }
+    gearboxChosen_ = false;
     carLighting_ = nullptr;
     InitializePlayer::Uninitialize();
 }

@@ -22,6 +22,9 @@ namespace curbside {
 class CarControllerInput : public InitializePlayer, public ICarControl {
 public:
     using Key = engine::KeyCode;
+    // Persisted player setting: 1 drives every car the player binds with the manual gearbox (Left and
+    // Right Shift change gear), 0 with the automatic one; absent leaves each car as it was built.
+    static constexpr const char* kManualGearboxKey = "ManualGearbox";
 
     // --- designer fields ---
     float HorizontalChangeSpeed = 10.0f;        ///< units/s at which Horizontal follows the target
@@ -162,6 +165,8 @@ private:
     bool pollingSuspended_ = false;
 
     float targetHorizontal_ = 0.0f;
+    bool carWasAutomatic_ = true;  ///< the bound car's own gearbox, given back at unbinding
+    bool gearboxChosen_ = false;   ///< the player's setting replaced it
     engine::Ref<engine::Component> carLighting_;  ///< the car's lighting component, when it has one
     int touchCount_ = 0;
     engine::Touch touch_;

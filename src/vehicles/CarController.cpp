@@ -110,13 +110,10 @@ float CarController::HorizontalControl() const {
 // ---- operations ----
 
 void CarController::StartEngine() {
-    if (startingEngine_)
+    if (IsStartingEngine())
         return;
-    startingEngine_ = true;
-    startEngineRoutine_ = StartRoutine(StartEngineRoutine());
     // An inactive car cannot run routines; it simply does not start.
-    if (!startEngineRoutine_)
-        startingEngine_ = false;
+    startEngineRoutine_ = StartRoutine(StartEngineRoutine());
 }
 
 engine::Routine CarController::StartEngineRoutine() {
@@ -135,7 +132,6 @@ engine::Routine CarController::StartEngineRoutine() {
     EngineIsOn =
         !EngineDamageableObject || EngineDamageableObject->HealthPercent() >= engine::Random::value();
     startEngineRoutine_ = {};
-    startingEngine_ = false;
 }
 
 void CarController::StopEngine() {

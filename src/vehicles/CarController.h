@@ -95,7 +95,9 @@ public:
     float MaxMotorTorquePerWheel() const { return maxMotorTorquePerWheel_; }  ///< N·m
     bool InHandBrake() const;
     float HorizontalControl() const;
-    bool IsStartingEngine() const { return startingEngine_; }
+    // The start routine runs. It ends with the car's object too, so a car deactivated while its
+    // starter turns can start again later.
+    bool IsStartingEngine() const { return IsRoutineRunning(startEngineRoutine_); }
 
     // --- operations ---
     void StartEngine();
@@ -143,7 +145,6 @@ private:
     std::vector<float> allGearsRatio_;
     std::vector<engine::Ref<Wheel>> driveWheels_;
     engine::RoutineHandle startEngineRoutine_;
-    bool startingEngine_ = false;
     float steerWheelStartTilt_ = 0.0f;  ///< degrees, x tilt of the steering-wheel model at creation
 };
 

@@ -10,7 +10,7 @@ namespace curbside {
 
 void CarController::EngineStep(float dt) {
     // 1. Starting: the start routine owns the rpm.
-    if (!EngineIsOn && startingEngine_)
+    if (!EngineIsOn && IsStartingEngine())
         return;
     // 2. Off: a firm press on the accelerator tries to start it.
     if (!EngineIsOn) {
@@ -18,6 +18,10 @@ void CarController::EngineStep(float dt) {
         CurrentTurbo = 0.0f;
         CurrentBrake = 0.0f;
         CurrentAcceleration = 0.0f;
+        // Nothing of a running engine lingers on the display or in the sound.
+        EngineLoad = 0.0f;
+        InBoost = false;
+        TCSMultiplayer = 1.0f;
         if (CarControl && CarControl->Acceleration() > 0.5f)
             StartEngine();
         return;
@@ -101,7 +105,8 @@ float CarController::MeanDriveWheelForwardSlip() const {
     float sum = 0.0f;
     int n = 0;
     for (const engine::Ref<Wheel>& wheel : driveWheels_) {
-        if (wheel) {
+        // A wheel lost to damage neither spins nor grips: it says nothing about traction.
+        if (wheel && wheel->enabled()) {
             sum += wheel->ForwardSlipNormalized;
             ++n;
         }

@@ -11,6 +11,13 @@ namespace curbside {
 void CarController::BrakeStep() {
     // 1.
     ABSIsActive = false;
+    // Left by its driver with the engine off, a car stays where it was parked instead of rolling away.
+    if (!CarControl && !EngineIsOn) {
+        for (const engine::Ref<Wheel>& wheel : Wheels)
+            if (wheel)
+                wheel->SetHandBrake(true);
+        return;
+    }
     switch (CarAssistRules::SelectBrakeMode(InHandBrake(), CurrentAcceleration, CurrentBrake, CurrentSpeed,
                                             Steer.ABS)) {
         case CarBrakeMode::HandBrake:
@@ -31,7 +38,7 @@ void CarController::BrakeStep() {
             // done, not on the reading the wheel's own step would leave for the next one.
             const float threshold = CarAssistRules::AbsThreshold(Steer.ABS);
             for (const engine::Ref<Wheel>& wheel : Wheels) {
-                if (!wheel)
+                if (!wheel || !wheel->enabled())
                     continue;
                 wheel->UpdateContact();
                 if (wheel->ForwardSlipNormalized > threshold) {

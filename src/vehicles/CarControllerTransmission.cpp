@@ -41,8 +41,8 @@ void CarController::AutomaticShifting() {
     bool slipping = false, grounded = false;
     float sum = 0.0f;
     for (const engine::Ref<Wheel>& wheel : driveWheels_) {
-        if (!wheel)
-            continue;
+        if (!wheel || !wheel->enabled())
+            continue;  // a wheel lost to damage counts for nothing
         slipping |= wheel->ForwardSlipNormalized > 0.9f;
         grounded |= wheel->IsGrounded();
         sum += wheel->RPM();

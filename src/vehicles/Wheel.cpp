@@ -43,6 +43,29 @@ float Wheel::SuspensionPosOf(float localY, float centerY, float suspensionDistan
     return engine::Mathf::Clamp01((localY - (centerY - suspensionDistance)) / suspensionDistance);
 }
 
+float Wheel::NormalizeSlip(float slip, float extremumSlip) {
+    return extremumSlip > 0.0f ? slip / extremumSlip : 0.0f;
+}
+
+void Wheel::CheckFrictionCurves() {
+    if (!collider_)
+        return;
+    // Slips are measured against the grip peak; a curve without one would divide by zero.
+    const auto check = [this](engine::WheelFrictionCurve curve, const engine::WheelFrictionCurve& fallback,
+                              const char* which) {
+        if (curve.extremumSlip > 0.0f)
+            return curve;
+        engine::Log::Error("[{0}] Wheel: {1}.extremumSlip must be above 0, got {2}; using {3}",
+                           gameObject()->name(), which, curve.extremumSlip, fallback.extremumSlip);
+        curve.extremumSlip = fallback.extremumSlip;
+        return curve;
+    };
+    collider_->SetForwardFriction(
+        check(collider_->forwardFriction(), engine::WheelFrictionCurve::DefaultForward(), "forwardFriction"));
+    collider_->SetSidewaysFriction(check(collider_->sidewaysFriction(),
+                                         engine::WheelFrictionCurve::DefaultSideways(), "sidewaysFriction"));
+}
+
 float Wheel::SidewaysStiffnessFactor(float forwardSlipNormalized) {
     const float k = engine::Mathf::Clamp01(2.0f - forwardSlipNormalized);
     return 0.3f + 0.7f * k;
@@ -134,6 +157,7 @@ void Wheel::Awake() {
         return;
     }
     collider_ = GetComponent<engine::WheelCollider>();
+    CheckFrictionCurves();
     ConfigureSubsteps();
 
     LocalPositionAtCreation = transform()->localPosition();
@@ -200,7 +224,8 @@ void Wheel::FixedUpdate() {
     StepBrakeRamp(dt);
 
     // Each wheel of an axle pushes its own side: the more compressed side up, the other down.
-    if (IsGrounded() && AntiRollWheel) {
+    // A wheel that came off has no spring left to balance against.
+    if (IsGrounded() && AntiRollWheel && !AntiRollWheel->IsDead()) {
         if (engine::Rigidbody* rb = collider_->attachedRigidbody()) {
             const float m = rb->mass();
             const engine::Vector3 force =
@@ -228,8 +253,8 @@ void Wheel::MeasureContact(float dt) {
         CurrentSidewaysSlip = (CurrentSidewaysSlip + std::abs(Hit.sidewaysSlip)) * 0.5f;
         HitPoint = Hit.point;
 
-        ForwardSlipNormalized = CurrentForwardSlip / collider_->forwardFriction().extremumSlip;
-        SidewaysSlipNormalized = CurrentSidewaysSlip / collider_->sidewaysFriction().extremumSlip;
+        ForwardSlipNormalized = NormalizeSlip(CurrentForwardSlip, collider_->forwardFriction().extremumSlip);
+        SidewaysSlipNormalized = NormalizeSlip(CurrentSidewaysSlip, collider_->sidewaysFriction().extremumSlip);
         SlipNormalized = std::max(ForwardSlipNormalized, SidewaysSlipNormalized);
 
         GroundConfigPtr config = DefaultGroundConfig();
@@ -335,7 +360,12 @@ void Wheel::SetDamage(float damage) {
 }
 
 void Wheel::DoDeath() {
+    // A wheel that came off counts for nothing: no slip for the assists and the gearbox, no
+    // suspension travel for the anti-roll bar of the other side.
     CurrentForwardSlip = CurrentSidewaysSlip = SlipNormalized = 0.0f;
+    ForwardSlipNormalized = SidewaysSlipNormalized = 0.0f;
+    SuspensionPos = PrevSuspensionPos = SuspensionPosDiff = 0.0f;
+    WheelTemperature = 0.0f;
     Hit = engine::WheelHit{};
     SetEnabled(false);
     if (collider_)

@@ -108,6 +108,8 @@ public:
 
     // Suspension position 0…1 of a wheel centre at height `localY` in the wheel object's frame.
     static float SuspensionPosOf(float localY, float centerY, float suspensionDistance);
+    // Slip over the grip peak's slip (1 = at the peak); 0 for a curve without a peak.
+    static float NormalizeSlip(float slip, float extremumSlip);
     // Sideways grip factor (0.3…1) for a normalised forward slip: full grip up to the peak, 30 % from
     // twice the peak on.
     static float SidewaysStiffnessFactor(float forwardSlipNormalized);
@@ -122,6 +124,8 @@ private:
     // The first mesh collider of the model (inactive ones included): the model's body once it is off.
     engine::MeshCollider* ModelCollider() const;
     void ConfigureSubsteps();
+    // A friction curve from data whose peak slip is not above 0 gets the default peak, with one line.
+    void CheckFrictionCurves();
     void ResetWheelState();
     void UpdateSuspension();
     // The contact part of the physics step: pose, contact, slips, ground, temperature, tyre stiffness.

@@ -1,3 +1,4 @@
+#include "engine/core/LogCapture.h"
 #include "engine/core/Time.h"
 #include "tests/audio/AudioTestSupport.h"
 
@@ -24,6 +25,16 @@ TEST_F(AudioSourceTest, PlayRunsTheClipOnAVoiceAndStopFreesIt) {
     EXPECT_EQ(null_->audibleVoiceCount(), 0);
     Frames(1);
     EXPECT_EQ(audio_->realVoiceCount(), 0);
+}
+
+// A sound meant to play without a clip is reported once per source, not passed over in silence.
+TEST_F(AudioSourceTest, PlayWithoutAClipSaysSoOnce) {
+    auto* s = MakeSource("Jingle", nullptr);
+    LogCapture log;
+    s->Play();
+    s->Play();
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"[Jingle] AudioSource: Play without a clip"});
 }
 
 TEST_F(AudioSourceTest, AClipEndsByItselfUnlessItLoops) {

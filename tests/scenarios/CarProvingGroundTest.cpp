@@ -2,6 +2,7 @@
 // the automatic gearbox, ABS braking, brake-to-reverse, the handbrake turn and blocked controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -185,6 +186,31 @@ TEST_P(CarProvingGroundTest, HandbrakeTurnAt15MsYawsMoreThanAQuarterTurnIn2s) {
         previous = h;
     }
     EXPECT_GT(turned, 90.0f);
+}
+
+// A casual driver's corner: part throttle and half or full lock at town speeds, on dry asphalt. No
+// car may spin on it; every car holds it within a few degrees of body slip.
+TEST_P(CarProvingGroundTest, PartThrottleCornersAtTownSpeedsHoldTheirLine) {
+    struct Case {
+        float kmh, throttle, steer;
+    };
+    const Case cases[] = {{30, 0.3f, 0.5f}, {57, 0.5f, 0.5f}, {57, 0.3f, 1.0f}, {80, 0.5f, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kmh << " km/h, throttle " << c.throttle << ", steer " << c.steer);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(AccelerateTo(c.kmh / 3.6f));
+        control->Values = {};
+        control->Values.acceleration = c.throttle;
+        control->Values.horizontal = c.steer;
+        float worst = 0.0f;
+        for (int i = 0; i < 400; ++i) {  // 8 s
+            Frames(1);
+            if (car->CurrentSpeed > 2.0f)
+                worst = std::max(worst, std::abs(car->VelocityAngle));
+        }
+        EXPECT_LT(worst, 12.0f);
+    }
 }
 
 TEST_P(CarProvingGroundTest, BlockedControlIgnoresThePedals) {

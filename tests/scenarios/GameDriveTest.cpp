@@ -22,6 +22,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Template.h"
+#include "engine/core/Time.h"
+#include "engine/input/KeyCode.h"
+#include "engine/input/GamepadAxis.h"
+#include "engine/input/InputSystem.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -248,6 +252,149 @@ TEST_F(GameDriveTest, AFreshStartDrivesLevelOneThroughEveryGateToTheNextLevel) {
     EXPECT_EQ(PersistedLevel(), 2);
     EXPECT_LT(session->elapsed(), 45.0f);
     std::printf("level 1 driven in %.1f s\n", session->elapsed());
+}
+
+// Drives with a gamepad's stick, as a player would: aims at a point a little way down a line of points
+// and pushes the stick that far (past its dead zone).
+class PadSteering : public engine::Behaviour {
+public:
+    std::vector<engine::Vector3> Points;
+    engine::Ref<CarController> Car;
+    int Pad = 1;
+
+    void FixedUpdate() override {
+        engine::InputSystem* input = engine::InputSystem::current();
+        if (!input || !Car || !Car->gameObject()->activeInHierarchy())
+            return;
+        const engine::Vector3 p = Car->transform()->position();
+        while (next_ + 1 < Points.size() && Flat(Points[next_] - p).magnitude() < 9.0f) ++next_;
+        const engine::Vector3 to = Flat(Points[next_] - p);
+        const engine::Vector3 fwd = Flat(Car->transform()->forward());
+        const float angle = std::atan2(to.x, to.z) - std::atan2(fwd.x, fwd.z);
+        const float wrapped = std::atan2(std::sin(angle), std::cos(angle)) * engine::Mathf::Rad2Deg;
+        const float steer = engine::Mathf::Clamp(wrapped / 20.0f, -1.0f, 1.0f);
+        const float stick = std::abs(steer) < 0.02f ? 0.0f : std::copysign(0.2f + 0.8f * std::abs(steer), steer);
+        input->SetGamepadAxis(Pad, engine::GamepadAxis::LeftStickX, stick);
+    }
+
+private:
+    static engine::Vector3 Flat(engine::Vector3 v) { return {v.x, 0.0f, v.z}; }
+    std::size_t next_ = 0;
+};
+
+// The shipped game reads content/input.json: a gamepad alone drives level 1 — triggers, stick,
+// handbrake, a gear change and a change of view — to the finish.
+TEST_F(GameDriveTest, AGamepadAloneDrivesLevelOne) {
+    engine::LogCapture log;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
+    engine_->RunFrames(2);
+    GameController* game = GameController::Instance();
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->CurrentLevel(), 1);
+    CarController* car = game->PlayerCar1();
+    auto* input = game->Player1()->GetComponentInChildren<CarControllerInput>();
+    auto* camera = game->Player1()->GetComponentInChildren<CameraController>();
+    ASSERT_TRUE(car && input && camera);
+    ASSERT_TRUE(input->UseBindingsFromInputManager);
+    ASSERT_EQ(car->CarControl.get(), static_cast<ICarControl*>(input));
+    engine::InputSystem* pad = engine::InputSystem::current();
+    ASSERT_NE(pad, nullptr);
+    pad->AddGamepad(1, "Test pad");
+    const auto press = [&](int button) {
+        pad->SetGamepadButton(1, button, true);
+        engine_->RunFrames(1);
+        pad->SetGamepadButton(1, button, false);
+        engine_->RunFrames(1);
+    };
+
+    // South button held: the handbrake.
+    pad->SetGamepadButton(1, 0, true);
+    engine_->RunFrames(2);
+    EXPECT_TRUE(car->InHandBrake());
+    pad->SetGamepadButton(1, 0, false);
+    engine_->RunFrames(2);
+    EXPECT_FALSE(car->InHandBrake());
+    // Right shoulder: one gear up.
+    std::vector<int> gears;
+    car->OnChangeGearAction.Subscribe([&](int g) { gears.push_back(g); });
+    press(5);
+    ASSERT_FALSE(gears.empty());
+    EXPECT_EQ(gears.front(), 1);
+    // Back button: the next view.
+    const int view = camera->ActivePresetIndex();
+    press(6);
+    EXPECT_NE(camera->ActivePresetIndex(), view);
+
+    // Right trigger and the stick take it through the gates.
+    auto* watcher = engine::GameObject::Create("Watcher")->AddComponent<CompletionWatcher>();
+    NotificationCenter::DefaultCenter()->AddObserver(watcher, "LevelCompleted");
+    auto* steering = engine::GameObject::Create("Steering")->AddComponent<PadSteering>();
+    steering->Car = car;
+    steering->Points = {{0, 0, 70},   {12, 0, 100}, {35, 0, 120}, {45, 0, 150},
+                        {40, 0, 185}, {20, 0, 215}, {20, 0, 260}};
+    pad->SetGamepadAxis(1, engine::GamepadAxis::RightTrigger, 0.6f);
+    for (int frame = 0; frame < 3000 && watcher->completed == 0; ++frame) engine_->RunFrames(1);
+    EXPECT_GT(input->Acceleration(), 0.5f);
+    EXPECT_EQ(watcher->completed, 1) << "car ended at " << car->transform()->position().x << ", "
+                                     << car->transform()->position().z;
+    EXPECT_EQ(log.Count("Parking Level Finished!"), 1);
+    EXPECT_EQ(PersistedLevel(), 2);
+}
+
+// Every key the README lists, in the shipped game scene, does what the README says.
+TEST_F(GameDriveTest, TheListedKeysWorkInTheGame) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
+    engine_->RunFrames(2);
+    GameController* game = GameController::Instance();
+    ASSERT_NE(game, nullptr);
+    CarController* car = game->PlayerCar1();
+    auto* input = game->Player1()->GetComponentInChildren<CarControllerInput>();
+    auto* camera = game->Player1()->GetComponentInChildren<CameraController>();
+    ASSERT_TRUE(car && input && camera);
+    engine::InputSystem* keys = engine::InputSystem::current();
+    const auto hold = [&](engine::KeyCode key, int frames) {
+        keys->PressKey(key);
+        engine_->RunFrames(frames);
+        keys->ReleaseKey(key);
+        engine_->RunFrames(1);
+    };
+    keys->PressKey(engine::KeyCode::W);
+    engine_->RunFrames(10);
+    EXPECT_GT(input->Acceleration(), 0.5f);
+    keys->ReleaseKey(engine::KeyCode::W);
+    keys->PressKey(engine::KeyCode::A);
+    engine_->RunFrames(10);
+    EXPECT_LT(input->Horizontal(), -0.5f);
+    keys->ReleaseKey(engine::KeyCode::A);
+    keys->PressKey(engine::KeyCode::Space);
+    engine_->RunFrames(2);
+    EXPECT_TRUE(car->InHandBrake());
+    keys->ReleaseKey(engine::KeyCode::Space);
+    engine_->RunFrames(2);
+    std::vector<int> gears;
+    car->OnChangeGearAction.Subscribe([&](int g) { gears.push_back(g); });
+    hold(engine::KeyCode::LeftShift, 1);
+    EXPECT_FALSE(gears.empty());
+    int resets = 0;
+    car->AfterResetVehicleAction.Subscribe([&] { ++resets; });
+    hold(engine::KeyCode::R, 1);
+    EXPECT_EQ(resets, 1);
+    const int view = camera->ActivePresetIndex();
+    hold(engine::KeyCode::C, 1);
+    EXPECT_NE(camera->ActivePresetIndex(), view);
+    hold(engine::KeyCode::Equals, 1);
+    EXPECT_NEAR(engine::Time::timeScale(), 1.1f, 1e-5f);
+    hold(engine::KeyCode::Minus, 1);
+    EXPECT_NEAR(engine::Time::timeScale(), 1.0f, 1e-5f);
+    hold(engine::KeyCode::Escape, 1);
+    EXPECT_TRUE(game->IsPaused());
+    hold(engine::KeyCode::Escape, 1);
+    EXPECT_FALSE(game->IsPaused());
+    const engine::Ref<GameController> before = game;
+    hold(engine::KeyCode::F3, 1);  // restart: a new scene with a new game controller
+    engine_->RunFrames(2);
+    EXPECT_EQ(before.get(), nullptr);
+    EXPECT_NE(GameController::Instance(), nullptr);
 }
 
 // A car made from the settings' list (a scene without a car of its own) gets through the gates, and

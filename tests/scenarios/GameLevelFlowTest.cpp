@@ -1,6 +1,10 @@
 // The game scene from a fresh data folder: level 1 starts, the player's car goes through the level's
 // checkpoints and finish line, the level completes, and the next level starts on level 2.
 #include <gtest/gtest.h>
+#include "engine/input/KeyCode.h"
+#include "engine/input/InputSystem.h"
+#include "engine/core/DataError.h"
+#include "engine/core/ObjectBuilder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -160,12 +164,60 @@ TEST_F(GameLevelFlowTest, MenuLoadsTheGameSceneAndASavedLevelBeyondTheLastStarts
     engine_->RunFrames(1);
     ASSERT_NE(GameController::Instance(), nullptr);
     EXPECT_EQ(GameController::Instance()->CurrentLevel(), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel"), 1);  // the level played, not the one asked for
     GameController::Instance()->MainMenu();
     engine_->RunFrames(2);
     GameController* game = GameController::Instance();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
     ExpectOnlyLevelActive(game, 1);
+}
+
+// N in a scene of three cars: the player moves to the next car where it stands, and the car left
+// behind stops its engine and stays where it was left.
+TEST_F(GameLevelFlowTest, NSwitchesToTheNextCarOfTheSceneWithoutMovingIt) {
+    engine::SceneManager::AddToBuild("ThreeCars", [](engine::Scene& scene) {
+        engine::DataErrors errors;
+        const std::string file = CURBSIDE_SOURCE_DIR "/tests/scenarios/data/ThreeCars.json";
+        nlohmann::json doc;
+        if (!engine::Assets::ReadJsonFile(file, doc, errors))
+            return false;
+        engine::ObjectBuilder builder(file, errors);
+        for (std::size_t i = 0; i < doc["objects"].size(); ++i)
+            builder.Build(doc["objects"][i], "/objects/" + std::to_string(i), &scene, nullptr);
+        builder.ResolveReferences();
+        EXPECT_TRUE(errors.empty()) << errors.ToString();
+        return errors.empty();
+    });
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("ThreeCars"));
+    engine_->RunFrames(50);  // settle on the springs
+    GameController* game = GameController::Instance();
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->AllCars.size(), 3u);
+    engine::InputSystem* keys = engine::InputSystem::current();
+    ASSERT_NE(keys, nullptr);
+
+    for (std::size_t step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        CarController* before = game->PlayerCar1();
+        CarController* next = game->AllCars[step % 3].get();
+        const engine::Vector3 at = next->transform()->position();
+        keys->PressKey(engine::KeyCode::N);
+        engine_->RunFrames(1);
+        keys->ReleaseKey(engine::KeyCode::N);
+        engine_->RunFrames(1);
+        ASSERT_EQ(game->PlayerCar1(), next);
+        EXPECT_EQ(game->Player1()->Vehicle(), next);
+        EXPECT_TRUE(next->IsPlayerVehicle);
+        EXPECT_FALSE(before->IsPlayerVehicle);
+        EXPECT_FALSE(before->EngineIsOn);
+        EXPECT_EQ(before->CarControl.get(), nullptr);
+        EXPECT_LT((next->transform()->position() - at).magnitude(), 0.05f);  // not moved
+        const engine::Vector3 left = before->transform()->position();
+        engine_->RunFrames(100);
+        EXPECT_LT((before->transform()->position() - left).magnitude(), 0.05f);  // stays parked
+    }
+    EXPECT_EQ(engine::FindObjectsOfType<PlayerController>().size(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/LogCapture.h"
+
 #include <limits>
 #include <string>
 #include <vector>
@@ -74,6 +76,19 @@ TEST_F(DamageableObjectTest, DamageIsClampedPerHit) {
     EXPECT_EQ(part->Health, 70.0f);
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_EQ(journal[0], "change " + std::to_string(-0.0f));
+}
+
+// NaN damage would make the health NaN, and a part with NaN health can never die.
+TEST_F(DamageableObjectTest, DamageThatIsNotANumberIsRefusedWithOneLine) {
+    RecordingPart* part = MakePart(100.0f);
+    engine::LogCapture log;
+    part->SetDamage(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(part->Health, 100.0f);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"[Part] DamageableObject: damage is not a number; ignored"});
+    EXPECT_EQ(part->GetClampedDamage(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    part->SetDamage(100.0f);  // and it still dies as it should
+    EXPECT_EQ(journal.back(), "DoDeath");
 }
 
 TEST_F(DamageableObjectTest, LethalHitFiresChangeThenDeathThenDoDeath) {

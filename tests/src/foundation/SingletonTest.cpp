@@ -71,8 +71,10 @@ TEST_F(SingletonTest, NextInstanceRegistersOnceTheFirstIsGone) {
 TEST_F(SingletonTest, DontDestroyOnLoadMovesTheObjectToThePersistentScene) {
     Registry* kept = Make("Kept", true);
     EXPECT_EQ(kept->gameObject()->scene(), &engine::SceneManager::persistentScene());
-    Registry* plain = Make("Plain");  // a duplicate never marks its object
-    EXPECT_NE(plain->gameObject()->scene(), &engine::SceneManager::persistentScene());
+    // A duplicate that asks to be kept steps aside instead: its object stays in the loaded scene.
+    engine::GameObject* duplicate = Make("Duplicate", true)->gameObject();
+    EXPECT_NE(duplicate->scene(), &engine::SceneManager::persistentScene());
+    EXPECT_EQ(Registry::Instance(), kept);
 }
 
 }  // namespace

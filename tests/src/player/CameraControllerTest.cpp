@@ -417,7 +417,35 @@ TEST_F(CameraTest, BindingWithoutAVehicleLogsAndUnbinds) {
     engine::LogCapture log;
     EXPECT_FALSE(cam_->Initialize(nullptr));
     EXPECT_FALSE(cam_->IsInitialized());
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"Error initialize player: Car is null"});
     Frames(1);  // nothing to follow: the frame step does nothing
+}
+
+// The soft move runs across frames; the holder it moves and the preset it moves to may go meanwhile.
+TEST_F(CameraTest, SoftMoveSurvivesTheHolderGoingAndThePresetListChanging) {
+    for (const bool destroyHolder : {true, false}) {
+        SCOPED_TRACE(destroyHolder ? "holder destroyed" : "presets replaced");
+        CameraPreset far = ChasePreset("Far");
+        far.GetMinLocalPosition = far.GetMaxLocalPosition = {0, 4, -12};
+        BuildRig({ChasePreset("Near"), far});
+        cam_->Initialize(BuildCar());
+        cam_->SetNextCamera();
+        Frames(1);
+        ASSERT_TRUE(cam_->SoftMoveRunning());
+        if (destroyHolder) {
+            engine::DestroyImmediate(Holder()->gameObject());
+            Frames(3);
+            EXPECT_FALSE(cam_->SoftMoveRunning());
+            continue;
+        }
+        // A new list in new storage: the move goes on to what the active slot now holds.
+        CameraPreset moved = ChasePreset("Moved");
+        moved.GetMinLocalPosition = moved.GetMaxLocalPosition = {0, 3, -9};
+        cam_->CameraPresets = {moved, moved, moved};
+        Frames(400);
+        EXPECT_FALSE(cam_->SoftMoveRunning());
+        EXPECT_NEAR((Holder()->localPosition() - Vector3{0, 3, -9}).magnitude(), 0, 1e-3f);
+    }
 }
 
 }  // namespace

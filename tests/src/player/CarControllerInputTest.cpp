@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/input/GamepadAxis.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -169,6 +173,30 @@ TEST_F(CarControllerInputTest, CommandKeysActOnceInTheFrameTheyArePressed) {
     EXPECT_FALSE(control_->gameObject()->activeInHierarchy());
 }
 
+// The stored gearbox choice applies to the car the player drives, for as long as the player drives it.
+TEST_F(CarControllerInputTest, StoredGearboxChoiceHoldsWhileThePlayerDrives) {
+    struct Case {
+        const char* what;
+        int stored;  // -1: nothing stored
+        bool carAutomatic, whileDriven;
+    };
+    const Case cases[] = {{"manual chosen", 1, true, false},
+                          {"automatic chosen", 0, false, true},
+                          {"no choice", -1, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player_->Uninitialize();
+        engine::PlayerPrefs::DeleteKey(CarControllerInput::kManualGearboxKey);
+        if (c.stored >= 0)
+            engine::PlayerPrefs::SetInt(CarControllerInput::kManualGearboxKey, c.stored);
+        car_->Gearbox.AutomaticGearBox = c.carAutomatic;
+        player_->EnterInCar(car_);
+        EXPECT_EQ(car_->Gearbox.AutomaticGearBox, c.whileDriven);
+        player_->Uninitialize();
+        EXPECT_EQ(car_->Gearbox.AutomaticGearBox, c.carAutomatic);  // the car's own box again
+    }
+}
+
 TEST_F(CarControllerInputTest, CommandsWithoutACarDoNothing) {
     player_->Uninitialize();
     control_->ResetCar();
@@ -194,6 +222,17 @@ TEST_F(CarControllerInputTest, NamedBindingsReadTheGamepadWithoutClamping) {
     EXPECT_EQ(car_->resets, 1);
     Frame();
     EXPECT_EQ(car_->resets, 1);
+
+    // A pedal bound to an axis that also goes negative passes it through as it is: the named
+    // bindings clamp nothing (direct-key mode would hold the pedals to 0…1).
+    control_->AccelerationAxis = "Pitch";
+    control_->BrakeReverseAxis = "Steer";
+    input_->SetGamepadAxis(1, engine::GamepadAxis::RightStickY, 1.0f);
+    input_->SetGamepadAxis(1, engine::GamepadAxis::LeftStickX, -1.0f);
+    Frame(30);  // past the axes' own smoothing
+    EXPECT_LT(std::min(control_->Acceleration(), control_->BrakeReverse()), -0.9f);
+    EXPECT_FLOAT_EQ(control_->Acceleration(), engine::Input::GetAxis("Pitch"));
+    EXPECT_FLOAT_EQ(control_->BrakeReverse(), engine::Input::GetAxis("Steer"));
 }
 
 TEST_F(CarControllerInputTest, DpadFiresOnceAndOnlyAfterReturningToTheCentre) {

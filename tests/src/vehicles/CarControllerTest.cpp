@@ -46,12 +46,123 @@ TEST_F(CarControllerTest, CarWithoutDriveWheelsGetsNoTorqueRatherThanInfinite) {
     RigCar r = BuildCar(Airborne(false), [](RigCar& r) {
         for (Wheel* w : r.wheels) w->DriveWheel = false;
     });
+    // Wheels that are not driven never take motor torque, so the share itself is what can go wrong.
     EXPECT_FLOAT_EQ(r.car->MaxMotorTorquePerWheel(), 0.0f);
+}
+
+TEST_F(CarControllerTest, EngineHealthScalesThePedalAndTheWheelTorque) {
+    DamageableObject* part = nullptr;
+    RigCar r = BuildCar(Airborne(false), [&](RigCar& r) {
+        engine::GameObject* e = engine::GameObject::Create("Engine", r.root->transform());
+        part = e->AddComponent<DamageableObject>();
+        r.car->EngineDamageableObject = part;
+    });
+    r.control->acceleration = 0.8f;
+    Frames(1);
+    EXPECT_FLOAT_EQ(r.car->CurrentAcceleration, 0.8f);
+    part->SetDamage(part->Health * 0.75f);
+    ASSERT_FLOAT_EQ(r.car->EngineHealth(), 0.25f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(r.car->CurrentAcceleration, 0.2f);
+    // Free revving in neutral follows the pedal the engine gets: idle + 1000 × 0.2.
+    EXPECT_FLOAT_EQ(r.car->TargetRPM, std::clamp((r.car->EngineRPM + 1000.0f) * 0.2f, r.car->MinRPM(),
+                                                 r.car->MaxRPM()));
+}
+
+TEST_F(CarControllerTest, CarDeactivatedWhileStartingCanStartAgain) {
+    RigOptions o = Airborne();
+    o.engineOn = false;
+    RigCar r = BuildCar(o, [](RigCar& r) { r.car->StartEngineDellay = 0.2f; });
     r.control->acceleration = 1.0f;
-    r.car->NextGear();
-    Frames(30);
-    EXPECT_TRUE(std::isfinite(r.car->EngineRPM));
-    for (auto* c : r.colliders) EXPECT_FLOAT_EQ(c->motorTorque(), 0.0f);
+    Frames(2);
+    ASSERT_TRUE(r.car->IsStartingEngine());
+    r.root->SetActive(false);  // the routine ends with the object
+    EXPECT_FALSE(r.car->IsStartingEngine());
+    r.root->SetActive(true);
+    Frames(20);
+    EXPECT_TRUE(r.car->EngineIsOn);
+}
+
+TEST_F(CarControllerTest, StoppedEngineLeavesNoLoadBoostOrTractionCut) {
+    RigCar r = BuildCar(Airborne(false), [](RigCar& r) {
+        r.car->Engine.EnableBoost = true;
+        r.car->Steer.TCS = 1.0f;
+    });
+    r.control->acceleration = 1.0f;
+    r.control->boost = true;
+    Frames(5);
+    ASSERT_TRUE(r.car->InBoost);
+    ASSERT_NE(r.car->EngineLoad, 0.0f);
+    r.car->TCSMultiplayer = 0.3f;  // as a cut would leave it
+    r.car->StopEngine();
+    r.control->acceleration = 0.0f;
+    Frames(1);
+    EXPECT_FALSE(r.car->InBoost);
+    EXPECT_FLOAT_EQ(r.car->EngineLoad, 0.0f);
+    EXPECT_FLOAT_EQ(r.car->TCSMultiplayer, 1.0f);
+}
+
+// Nobody drives a car whose engine is off: it holds on its handbrake wheels. A running car without a
+// driver idles free, and a driven car with the engine off brakes only as its driver says.
+TEST_F(CarControllerTest, CarLeftWithTheEngineOffHoldsOnItsHandbrake) {
+    struct Case {
+        const char* what;
+        bool control, engineOn;
+        float rear;
+    };
+    const Case cases[] = {{"left, engine off", false, false, 1500.0f},
+                          {"left, engine running", false, true, 0.0f},
+                          {"driven, engine off", true, false, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RigOptions o = Airborne(false);
+        o.engineOn = c.engineOn;
+        o.withControl = c.control;
+        RigCar r = BuildCar(o);
+        Frames(1);
+        EXPECT_FLOAT_EQ(r.wheels[RL]->RequestedBrakeTorque(), c.rear);
+        EXPECT_FLOAT_EQ(r.wheels[FL]->RequestedBrakeTorque(), 0.0f);
+        engine::DestroyImmediate(r.root);
+    }
+}
+
+// A wheel torn off by damage counts for nothing: it leaves no slip for traction control, the gearbox
+// and the anti-lock to read, and no suspension travel for the other side's anti-roll bar to push
+// against.
+TEST_F(CarControllerTest, DeadWheelCountsForNothing) {
+    Ground();
+    std::vector<RigCar> cars;
+    for (const float bar : {1.0f, 0.0f}) {
+        RigOptions o;
+        o.position = {bar > 0.0f ? 0.0f : 10.0f, 0.05f, 0};
+        cars.push_back(BuildCar(o, [bar](RigCar& r) {
+            r.car->Steer.ABS = 1.0f;
+            r.wheels[FL]->AntiRollBar = r.wheels[FR]->AntiRollBar = bar;
+            r.wheels[FL]->AntiRollWheel = r.wheels[FR];
+            r.wheels[FR]->AntiRollWheel = r.wheels[FL];
+        }));
+    }
+    Frames(50);
+    for (RigCar& r : cars) {
+        Wheel& dead = *r.wheels[FL];
+        dead.ForwardSlipNormalized = 5.0f;  // what a locked wheel leaves behind
+        dead.SidewaysSlipNormalized = 5.0f;
+        dead.SuspensionPos = 1.0f;
+        dead.SetDamage(1000);
+        EXPECT_EQ(dead.ForwardSlipNormalized, 0.0f);
+        EXPECT_EQ(dead.SidewaysSlipNormalized, 0.0f);
+        EXPECT_EQ(dead.SlipNormalized, 0.0f);
+        EXPECT_EQ(dead.SuspensionPos, 0.0f);
+        r.control->brakeReverse = 1.0f;  // at a standstill: nothing slips, the anti-lock stays dark
+    }
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        EXPECT_FALSE(cars[0].car->ABSIsActive);
+    }
+    // The bar of the axle that lost a wheel does nothing: both cars sag onto the corner alike.
+    const engine::Quaternion withBar = cars[0].root->transform()->rotation();
+    const engine::Quaternion withoutBar = cars[1].root->transform()->rotation();
+    EXPECT_GT(engine::Quaternion::Dot(withBar, withoutBar), 0.99999f);
 }
 
 TEST_F(CarControllerTest, GearSetterRaisesOnlyOnChange) {

@@ -27,7 +27,8 @@ TEST(CarTransmissionRulesTest, WheelSpinningPastTheEngineGetsTorqueOfTheOtherSig
                     100 * (1 - 408.0f / 340));
     // A wheel turning against the gear is not held back; neither is one in neutral.
     EXPECT_FLOAT_EQ(CarTransmissionRules::DriveWheelTorque(100, expected, margin, -900), 100);
-    EXPECT_FLOAT_EQ(CarTransmissionRules::DriveWheelTorque(0, 0, 0, 900), 0);
+    // In neutral the engine expects no wheel speed: whatever torque arrives is not held back.
+    EXPECT_FLOAT_EQ(CarTransmissionRules::DriveWheelTorque(100, 0, 0, 900), 100);
     // Reverse: both negative, held back the same way.
     EXPECT_GT(CarTransmissionRules::DriveWheelTorque(-100, -300, margin, -408), 0);
 }

@@ -252,6 +252,57 @@ TEST_F(WheelTest, DamageTwistsTheModelsChildrenEvenWhenDead) {
     EXPECT_TRUE(rim->localRotation() == initial * Quaternion::AngleAxis(8.0f, Vector3::up()));
 }
 
+// The slips the assists read are the mean of the last reading and the new one, not the raw slip.
+TEST_F(WheelTest, SlipsAreSmoothedOverTwoSteps) {
+    TestCar car = BuildCar();
+    Ground();
+    Frames(40);
+    Wheel& w = *car.wheels[RL];
+    ASSERT_TRUE(w.IsGrounded());
+    int changed = 0;
+    for (int i = 0; i < 10; ++i) {
+        car.colliders[RL]->SetMotorTorque(600.0f * static_cast<float>(i));  // the wheel spins up
+        const float before = w.CurrentForwardSlip, beforeSide = w.CurrentSidewaysSlip;
+        Frames(1);
+        const float raw = std::abs(w.Hit.forwardSlip);
+        EXPECT_NEAR(w.CurrentForwardSlip, (before + raw) * 0.5f, 1e-6f);
+        EXPECT_NEAR(w.CurrentSidewaysSlip, (beforeSide + std::abs(w.Hit.sidewaysSlip)) * 0.5f, 1e-6f);
+        EXPECT_NEAR(w.ForwardSlipNormalized,
+                    w.CurrentForwardSlip / car.colliders[RL]->forwardFriction().extremumSlip, 1e-5f);
+        changed += std::abs(raw - w.CurrentForwardSlip) > 1e-3f ? 1 : 0;
+    }
+    EXPECT_GT(changed, 3);  // the raw slip and its mean really differed
+}
+
+// A friction curve from data without a grip peak would make every normalised slip infinite.
+TEST_F(WheelTest, FrictionCurveWithoutAPeakSlipGetsTheDefaultWithOneLine) {
+    EXPECT_FLOAT_EQ(Wheel::NormalizeSlip(0.3f, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(Wheel::NormalizeSlip(0.3f, 0.15f), 2.0f);
+    engine::LogCapture log;
+    engine::GameObject* root = engine::GameObject::Create("Car");
+    root->SetActive(false);  // the data is read before the wheels wake, as a loader does
+    root->AddComponent<engine::Rigidbody>()->SetMass(kMass);
+    root->AddComponent<VehicleController>();
+    std::vector<engine::WheelCollider*> colliders;
+    for (const char* name : {"FL", "RR"}) {
+        engine::GameObject* go = engine::GameObject::Create(name, root->transform());
+        auto* wc = go->AddComponent<engine::WheelCollider>();
+        engine::WheelFrictionCurve forward = wc->forwardFriction(), sideways = wc->sidewaysFriction();
+        (std::string(name) == "FL" ? forward : sideways).extremumSlip = std::string(name) == "FL" ? 0.0f : -0.1f;
+        wc->SetForwardFriction(forward);
+        wc->SetSidewaysFriction(sideways);
+        go->AddComponent<Wheel>();
+        colliders.push_back(wc);
+    }
+    root->SetActive(true);
+    EXPECT_EQ(log.errors(),
+              (std::vector<std::string>{"[FL] Wheel: forwardFriction.extremumSlip must be above 0, got 0; using 0.4",
+                                        "[RR] Wheel: sidewaysFriction.extremumSlip must be above 0, got -0.1; "
+                                        "using 0.2"}));
+    EXPECT_FLOAT_EQ(colliders[0]->forwardFriction().extremumSlip, 0.4f);
+    EXPECT_FLOAT_EQ(colliders[1]->sidewaysFriction().extremumSlip, 0.2f);
+}
+
 TEST_F(WheelTest, DeathDropsTheModelAsAFreeBodyAndRestorePutsItBack) {
     TestCar car = BuildCar();
     Ground();
