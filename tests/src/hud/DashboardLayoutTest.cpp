@@ -1,7 +1,7 @@
 // The dashboard of both player templates laid out on the screens it must fit: desktop windows from
 // 1280×720 to 2560×1440 and phones in landscape. Nothing may leave the screen, be cut off inside its
-// own box, or overlap the other group; on a phone the cluster leaves the lower corners free for the
-// on-screen controls.
+// own box, or overlap the other group; on a phone both stay in the upper part of the screen, clear of the
+// on-screen controls below and the pause button in the corner.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,10 +43,21 @@ protected:
     std::unique_ptr<engine::Engine> engine_;
 };
 
-engine::Rect Union(const std::vector<engine::Graphic*>& items) {
-    engine::Rect u = items.front()->rectTransform()->worldRect();
+// Where an element draws on the screen. Turned gauge rings count by their round shape, not by the
+// box around the turned square.
+engine::Rect VisibleRect(engine::Graphic* g, float scale) {
+    engine::Rect r = g->rectTransform()->worldRect();
+    if (g->transform()->localRotation() != engine::Quaternion::identity()) {
+        const float half = g->rectTransform()->rect().width * 0.5f * scale;
+        r = engine::Rect(r.center().x - half, r.center().y - half, 2 * half, 2 * half);
+    }
+    return r;
+}
+
+engine::Rect Union(const std::vector<engine::Graphic*>& items, float scale) {
+    engine::Rect u = VisibleRect(items.front(), scale);
     for (engine::Graphic* g : items) {
-        engine::Rect r = g->rectTransform()->worldRect();
+        engine::Rect r = VisibleRect(g, scale);
         const float x0 = std::min(u.xMin(), r.xMin()), y0 = std::min(u.yMin(), r.yMin());
         const float x1 = std::max(u.xMax(), r.xMax()), y1 = std::max(u.yMax(), r.yMax());
         u = engine::Rect(x0, y0, x1 - x0, y1 - y0);
@@ -77,12 +88,7 @@ TEST_P(DashboardLayout, FitsEveryScreenWithoutClippingOrOverlap) {
         const float scale = canvas->scaleFactor();
         for (engine::GameObject* group : {cluster, diagram}) {
             for (engine::Graphic* g : group->GetComponentsInChildren<engine::Graphic>(true)) {
-                engine::Rect r = g->rectTransform()->worldRect();
-                if (g->transform()->localRotation() != engine::Quaternion::identity()) {
-                    // Turned gauge rings: the round shape, not the box around the turned square.
-                    const float half = g->rectTransform()->rect().width * 0.5f * scale;
-                    r = engine::Rect(r.center().x - half, r.center().y - half, 2 * half, 2 * half);
-                }
+                const engine::Rect r = VisibleRect(g, scale);
                 EXPECT_TRUE(r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= s.w + 0.5f && r.yMax() <= s.h + 0.5f)
                     << g->gameObject()->name() << " leaves the screen";
                 if (auto* text = dynamic_cast<engine::Text*>(g)) {
@@ -94,13 +100,16 @@ TEST_P(DashboardLayout, FitsEveryScreenWithoutClippingOrOverlap) {
                 }
             }
         }
-        const engine::Rect c = Union(cluster->GetComponentsInChildren<engine::Graphic>(true));
-        const engine::Rect d = Union(diagram->GetComponentsInChildren<engine::Graphic>(true));
+        const engine::Rect c = Union(cluster->GetComponentsInChildren<engine::Graphic>(true), scale);
+        const engine::Rect d = Union(diagram->GetComponentsInChildren<engine::Graphic>(true), scale);
         EXPECT_FALSE(c.Overlaps(d)) << "cluster and damage diagram overlap";
         EXPECT_TRUE(c.Overlaps(screen) && d.Overlaps(screen));
         if (Mobile()) {
-            EXPECT_GE(c.xMin(), s.w * 0.25f) << "the lower left stays free for the controls";
-            EXPECT_LE(c.xMax(), s.w * 0.75f) << "the lower right stays free for the controls";
+            // The lower part of a phone's screen belongs to the thumbs and the on-screen controls,
+            // the top-right corner to the pause button.
+            EXPECT_GE(c.yMin(), s.h * 0.55f) << "the cluster keeps clear of the controls";
+            EXPECT_GE(d.yMin(), s.h * 0.55f) << "the diagram keeps clear of the controls";
+            EXPECT_LE(c.xMax(), s.w - 115.0f * scale) << "the cluster keeps clear of the pause button";
         }
     }
 }
