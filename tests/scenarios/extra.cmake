@@ -7,3 +7,10 @@ if(XVFB_RUN AND TARGET test_scenarios)
   set_tests_properties(game_scene_screenshots PROPERTIES LABELS display TIMEOUT 300
     ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
+# The dashboard at several window sizes, up to 2560×1440, so the virtual screen is that large.
+if(XVFB_RUN AND TARGET test_scenarios)
+  add_test(NAME dashboard_screenshots
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 2560x1440x24" $<TARGET_FILE:test_scenarios> --gtest_filter=DashboardScreenshot.*)
+  set_tests_properties(dashboard_screenshots PROPERTIES LABELS display TIMEOUT 600
+    ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+endif()

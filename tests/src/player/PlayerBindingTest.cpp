@@ -146,10 +146,10 @@ TEST_F(PlayerBindingTest, GetOrCreateReusesTheInstanceAndRebuildsFromThePlatform
     PlayerController* second = PlayerController::GetOrCreatePlayerController();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->gameObject()->name(), "PlayerController_ForMobile(Clone)");
-    // The template lists its input and camera; both bind with the controller.
+    // The template lists its input, camera and dashboard; all bind with the controller.
     CountingCar* a = MakeCar("A");
     ASSERT_TRUE(second->Initialize(a));
-    ASSERT_EQ(second->InitializeObjects.size(), 2u);
+    ASSERT_EQ(second->InitializeObjects.size(), 3u);
     for (const auto& part : second->InitializeObjects) EXPECT_EQ(part->Vehicle(), a);
     EXPECT_EQ(a->CarControl.get(),
               static_cast<ICarControl*>(second->GetComponentInChildren<CarControllerInput>()));
