@@ -27,8 +27,13 @@ bool BoundsNearHit(const engine::Bounds& bounds, engine::Vector3 point, float ra
     return bounds.Intersects(engine::Bounds(point, engine::Vector3(radius, radius, radius)));
 }
 
+void CurveTable::Fill(const engine::AnimationCurve& curve) {
+    for (int i = 0; i <= kSegments; ++i)
+        values[static_cast<std::size_t>(i)] = curve.Evaluate(static_cast<float>(i) / kSegments);
+}
+
 bool DeformVertices(std::span<engine::Vector3> verts, engine::Vector3 point, float radius,
-                    engine::Vector3 displacement, const engine::AnimationCurve& curve, bool useNoise,
+                    engine::Vector3 displacement, const CurveTable& curve, bool useNoise,
                     int noiseSize) {
     const float sqrRadius = radius * radius;
     if (!(sqrRadius > 0.0f))
@@ -42,7 +47,7 @@ bool DeformVertices(std::span<engine::Vector3> verts, engine::Vector3 point, flo
             continue;
         touched = true;
         const float noise = useNoise ? engine::PerlinNoise::Sample(n * v.x, n * v.y) + 0.5f : 1.0f;
-        v += displacement * (curve.Evaluate(q * invSqrRadius) * noise);
+        v += displacement * (curve(q * invSqrRadius) * noise);
     }
     return touched;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <span>
 
 #include "engine/core/AnimationCurve.h"
@@ -27,12 +28,26 @@ constexpr float kMinImpactFactor = 0.02f;
 // with radius R moves: the box of edge R centred on the point overlaps the bounds.
 bool BoundsNearHit(const engine::Bounds& bounds, engine::Vector3 point, float radius);
 
+// The damage curve sampled evenly over 0..1 and read back with linear interpolation: a dent reads
+// it once per vertex in reach, thousands of times per hit.
+struct CurveTable {
+    static constexpr int kSegments = 256;
+    std::array<float, kSegments + 1> values{};
+    void Fill(const engine::AnimationCurve& curve);
+    float operator()(float t) const {
+        const float x = (t <= 0.0f ? 0.0f : t >= 1.0f ? 1.0f : t) * kSegments;
+        const int i = x >= kSegments ? kSegments - 1 : static_cast<int>(x);
+        const float f = x - static_cast<float>(i);
+        return values[static_cast<std::size_t>(i)] + (values[static_cast<std::size_t>(i) + 1] - values[static_cast<std::size_t>(i)]) * f;
+    }
+};
+
 // Dents vertices around `point` (mesh-local): each vertex closer than `radius` moves by
 // `displacement` × curve(q / R²) × noise, q its squared distance. With `noiseSize` > 0 the noise is
 // 2D Perlin noise at (noiseSize·x, noiseSize·y) of the vertex plus 0.5, else 1. Returns whether any
 // vertex was inside the radius.
 bool DeformVertices(std::span<engine::Vector3> verts, engine::Vector3 point, float radius,
-                    engine::Vector3 displacement, const engine::AnimationCurve& curve, bool useNoise,
+                    engine::Vector3 displacement, const CurveTable& curve, bool useNoise,
                     int noiseSize);
 
 }  // namespace curbside::DamageRules

@@ -268,6 +268,10 @@ void VehicleDamageController::DoSetDamage(const DamageData& data) {
 
     // 6: dent the meshes near the hit.
     if (hasReach) {
+        if (!(tabledCurve_ == DamageDistanceCurve)) {
+            tabledCurve_ = DamageDistanceCurve;
+            curveTable_.Fill(DamageDistanceCurve);
+        }
         for (DamageMeshData& entry : DamageableMeshes) {
             if (!entry.Owner || !entry.Mesh)
                 continue;
@@ -275,7 +279,7 @@ void VehicleDamageController::DoSetDamage(const DamageData& data) {
             if (!DamageRules::BoundsNearHit(entry.Mesh->bounds(), P, R))
                 continue;
             const engine::Vector3 Fl = entry.Owner->InverseTransformDirection(F);
-            if (DamageRules::DeformVertices(entry.Verts, P, R, Fl * (m * DeformMultiplier), DamageDistanceCurve,
+            if (DamageRules::DeformVertices(entry.Verts, P, R, Fl * (m * DeformMultiplier), curveTable_,
                                             UseNoise, NoiseSize))
                 entry.Damaged = true;
         }

@@ -16,6 +16,7 @@
 #include "engine/render/MeshFilter.h"
 #include "src/damage/DamageData.h"
 #include "src/damage/DamageMeshData.h"
+#include "src/damage/DamageRules.h"
 #include "src/damage/DamageableObjectData.h"
 #include "src/vehicles/IVehicleDamageController.h"
 
@@ -120,6 +121,9 @@ private:
     engine::RoutineHandle restoreRoutine_;
     engine::RoutineHandle liftRoutine_;
     std::vector<std::vector<engine::Vector3>> restoreSnapshot_;
+    // DamageDistanceCurve as sampled into curveTable_; sampled again when a designer changes it.
+    engine::AnimationCurve tabledCurve_;
+    DamageRules::CurveTable curveTable_;
     bool built_ = false;
 };
 
