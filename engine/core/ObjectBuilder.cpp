@@ -188,19 +188,21 @@ void ObjectBuilder::AddComponents(const json& list, const std::string& path, Gam
             errors_.Add(cp, fmt::format("cannot add a {} here", type->name));
             continue;
         }
-        if (auto e = c.find("enabled"); e != c.end()) {
-            auto* b = dynamic_cast<Behaviour*>(comp);
-            if (!e->is_boolean())
-                errors_.Add(JsonPathJoin(cp, "enabled"), "expected true or false");
-            else if (!b)
-                errors_.Add(JsonPathJoin(cp, "enabled"), fmt::format("a {} cannot be disabled", type->name));
-            else
-                b->SetEnabled(e->get<bool>());
-        }
         FieldList fields;
         type->fields(*comp, fields);
+        // Behaviours switch on and off through their own flag; other components (colliders) may
+        // describe an "enabled" field of their own, which is read like any other below.
+        auto* behaviour = dynamic_cast<Behaviour*>(comp);
+        if (auto e = c.find("enabled"); e != c.end() && (behaviour || !fields.Find("enabled"))) {
+            if (!e->is_boolean())
+                errors_.Add(JsonPathJoin(cp, "enabled"), "expected true or false");
+            else if (!behaviour)
+                errors_.Add(JsonPathJoin(cp, "enabled"), fmt::format("a {} cannot be disabled", type->name));
+            else
+                behaviour->SetEnabled(e->get<bool>());
+        }
         for (auto& [key, v] : c.items()) {
-            if (key == "type" || key == "enabled")
+            if (key == "type" || (key == "enabled" && (behaviour || !fields.Find("enabled"))))
                 continue;
             const FieldList::Entry* f = fields.Find(key);
             if (!f) {

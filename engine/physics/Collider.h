@@ -45,6 +45,7 @@ public:
 
     // Designer fields shared by every collider, by the names of the properties above.
     void Fields(FieldVisitor& v) {
+        v("enabled", enabled_);
         v("isTrigger", isTrigger_);
         v("friction", friction_);
         v("bounciness", bounciness_);

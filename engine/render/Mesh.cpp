@@ -1,5 +1,7 @@
 #include "engine/render/Mesh.h"
 
+#include <cmath>
+
 #include <atomic>
 
 namespace engine {
@@ -157,10 +159,14 @@ void Mesh::RecalculateBounds() {
         bounds_ = Bounds();
         return;
     }
+    // Vector3::Min/Max semantics (a NaN loses to a number), written out so the loop compiles to plain
+    // compares instead of library calls: dented car bodies recompute their bounds after every hit.
+    auto lower = [](float a, float b) { return (b < a || std::isnan(a)) ? b : a; };
+    auto higher = [](float a, float b) { return (b > a || std::isnan(a)) ? b : a; };
     Vector3 lo = vertices_[0], hi = vertices_[0];
     for (const auto& v : vertices_) {
-        lo = Vector3::Min(lo, v);
-        hi = Vector3::Max(hi, v);
+        lo = {lower(lo.x, v.x), lower(lo.y, v.y), lower(lo.z, v.z)};
+        hi = {higher(hi.x, v.x), higher(hi.y, v.y), higher(hi.z, v.z)};
     }
     bounds_.SetMinMax(lo, hi);
 }

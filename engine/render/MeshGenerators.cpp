@@ -133,50 +133,75 @@ MeshPtr MeshGenerators::Cylinder(float radius, float width, int segments) {
     return b.Finish("Cylinder");
 }
 
-MeshPtr MeshGenerators::CarBody(const CarBodyShape& s) {
-    Builder b;
-    const int nz = std::max(8, s.slices);
-    const int m = std::max(8, s.ringVertices);
-    const float halfL = s.length * 0.5f;
-    const float halfW = s.width * 0.5f;
-    const float roofHalfW = s.roofWidth * 0.5f;
+namespace {
+
+// The car body's surface: ring i of nz along the length (t = 0 tail, 1 nose) at angle a around it
+// (0 the right side, 90° the top, 180° the left side, 270° the underside).
+struct CarSurface {
+    const CarBodyShape& s;
+    float halfL, halfW, roofHalfW;
+    explicit CarSurface(const CarBodyShape& shape)
+        : s(shape), halfL(shape.length * 0.5f), halfW(shape.width * 0.5f), roofHalfW(shape.roofWidth * 0.5f) {}
 
     // Height of the top line along the car: hood, windscreen, roof, rear window, boot.
-    auto top = [&](float z) {
+    float Top(float z) const {
         if (z > s.windscreenBase)
             return Smooth(s.hoodHeight - 0.12f, s.hoodHeight, (halfL - z) / (halfL - s.windscreenBase));
         if (z > s.roofFront)
-            return Smooth(s.hoodHeight, s.roofHeight,
-                          (s.windscreenBase - z) / (s.windscreenBase - s.roofFront));
+            return Smooth(s.hoodHeight, s.roofHeight, (s.windscreenBase - z) / (s.windscreenBase - s.roofFront));
         if (z > s.roofRear)
             return s.roofHeight;
         if (z > s.bootStart)
             return Smooth(s.roofHeight, s.bootHeight, (s.roofRear - z) / (s.roofRear - s.bootStart));
         return Smooth(s.bootHeight, s.bootHeight - 0.06f, (s.bootStart - z) / (s.bootStart + halfL));
-    };
-
-    for (int i = 0; i < nz; ++i) {
-        const float t = static_cast<float>(i) / (nz - 1);  // 0 at the tail, 1 at the nose
+    }
+    float MidHeight(float z) const { return (Top(z) + s.groundClearance) * 0.5f; }
+    Vector3 Point(float t, float a) const {
         const float z = -halfL + t * s.length;
         // Rounded nose and tail: a superellipse falloff keeps the sides straight for most of the length.
         const float e = std::fabs(2 * t - 1);
         const float endScale = std::pow(std::max(0.0f, 1 - std::pow(e, 6.0f)), 1.0f / 6.0f);
-        const float yTop = top(z);
+        const float yTop = Top(z);
         const float yBot = s.groundClearance;
         const float yMid = (yTop + yBot) * 0.5f;
+        const float ca = std::cos(a), sa = std::sin(a);
+        // Boxy superellipse cross-section.
+        const float px = std::copysign(std::pow(std::fabs(ca), 0.35f), ca);
+        const float py = std::copysign(std::pow(std::fabs(sa), 0.35f), sa);
+        float y = yBot + (py + 1) * 0.5f * (yTop - yBot);
+        float w = halfW;
+        if (y > s.beltHeight && yTop > s.beltHeight + 1e-3f)
+            w = Smooth(halfW, roofHalfW, (y - s.beltHeight) / (yTop - s.beltHeight));
+        y = yMid + (y - yMid) * (0.35f + 0.65f * endScale);
+        return {px * w * endScale, y, z};
+    }
+    // The angle on one side (+1 right, -1 left) where the surface at t stands at height y.
+    float AngleAtHeight(float t, float y, int side) const {
+        float lo = -Mathf::PI * 0.5f + 1e-4f, hi = Mathf::PI * 0.5f - 1e-4f;
+        for (int i = 0; i < 40; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            if (Point(t, mid).y < y)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        const float a = (lo + hi) * 0.5f;
+        return side >= 0 ? a : Mathf::PI - a;
+    }
+};
+
+}  // namespace
+
+MeshPtr MeshGenerators::CarBody(const CarBodyShape& s) {
+    Builder b;
+    const int nz = std::max(8, s.slices);
+    const int m = std::max(8, s.ringVertices);
+    const CarSurface surface(s);
+    for (int i = 0; i < nz; ++i) {
+        const float t = static_cast<float>(i) / (nz - 1);
         for (int j = 0; j <= m; ++j) {
             const float a = 2 * Mathf::PI * static_cast<float>(j) / m;
-            const float ca = std::cos(a), sa = std::sin(a);
-            // Boxy superellipse cross-section.
-            const float px = std::copysign(std::pow(std::fabs(ca), 0.35f), ca);
-            const float py = std::copysign(std::pow(std::fabs(sa), 0.35f), sa);
-            float y = yBot + (py + 1) * 0.5f * (yTop - yBot);
-            float w = halfW;
-            if (y > s.beltHeight && yTop > s.beltHeight + 1e-3f)
-                w = Smooth(halfW, roofHalfW, (y - s.beltHeight) / (yTop - s.beltHeight));
-            float x = px * w * endScale;
-            y = yMid + (y - yMid) * (0.35f + 0.65f * endScale);
-            b.Add({x, y, z}, Vector3::up(), {static_cast<float>(j) / m, t});
+            b.Add(surface.Point(t, a), Vector3::up(), {static_cast<float>(j) / m, t});
         }
     }
     const int ring = m + 1;
@@ -202,6 +227,52 @@ MeshPtr MeshGenerators::CarBody(const CarBodyShape& s) {
     }
     auto mesh = b.Finish("CarBody", true);
     return mesh;
+}
+
+MeshPtr MeshGenerators::CarPanel(const CarBodyShape& s, const CarPanelRegion& r) {
+    Builder b;
+    const CarSurface surface(s);
+    const int cols = std::max(1, r.cols), rows = std::max(1, r.rows);
+    const float halfL = s.length * 0.5f;
+    for (int i = 0; i <= cols; ++i) {
+        const float z = r.zFrom + (r.zTo - r.zFrom) * static_cast<float>(i) / cols;
+        const float t = Mathf::Clamp01((z + halfL) / s.length);
+        for (int j = 0; j <= rows; ++j) {
+            const float v = static_cast<float>(j) / rows;
+            float a;
+            if (r.side != 0) {
+                // A band between two heights, held below the top line.
+                const float yTo = std::min(r.yTo, surface.Top(z) - r.topMargin);
+                const float y = r.yFrom + (std::max(yTo, r.yFrom) - r.yFrom) * v;
+                a = surface.AngleAtHeight(t, y, r.side);
+            } else {
+                a = (r.aFrom + (r.aTo - r.aFrom) * v) * Mathf::Deg2Rad;
+            }
+            Vector3 p = surface.Point(t, a);
+            // Lifted off the shell along the cross-section's outward direction.
+            Vector3 out(p.x, p.y - surface.MidHeight(z), 0);
+            if (out.sqrMagnitude() > 1e-8f)
+                p += out.normalized() * r.offset;
+            b.Add(p - r.pivot, Vector3::up(), {v, static_cast<float>(i) / cols});
+        }
+    }
+    const int ring = rows + 1;
+    // Both faces, so a panel hanging open or lying on the road shows from either side.
+    const bool outwardIsReversed = r.side < 0 || (r.side == 0 && r.aTo < r.aFrom);
+    for (int i = 0; i < cols; ++i)
+        for (int j = 0; j < rows; ++j) {
+            const int a = i * ring + j, c = a + 1, bb = a + ring, d = bb + 1;
+            if (outwardIsReversed)
+                b.tris.insert(b.tris.end(), {a, bb, c, c, bb, d});
+            else
+                b.tris.insert(b.tris.end(), {a, c, bb, c, d, bb});
+        }
+    const int front = static_cast<int>(b.v.size());
+    for (int k = 0; k < front; ++k) b.Add(b.v[static_cast<std::size_t>(k)], Vector3::up(), b.uv[static_cast<std::size_t>(k)]);
+    const std::size_t frontTris = b.tris.size();
+    for (std::size_t k = 0; k < frontTris; k += 3)
+        b.tris.insert(b.tris.end(), {b.tris[k] + front, b.tris[k + 2] + front, b.tris[k + 1] + front});
+    return b.Finish("CarPanel", true);
 }
 
 MeshPtr MeshGenerators::GlassPane(float width, float height) {
@@ -284,7 +355,7 @@ MeshPtr MeshGenerators::ByName(const std::string& name, const std::map<std::stri
     if (name == "Cylinder" || name == "Wheel")
         return Cylinder(Get(p, "radius", 0.34f), Get(p, "width", 0.24f),
                         static_cast<int>(Get(p, "segments", 32)));
-    if (name == "CarBody") {
+    if (name == "CarBody" || name == "CarPanel") {
         CarBodyShape s;
         s.length = Get(p, "length", s.length);
         s.width = Get(p, "width", s.width);
@@ -292,7 +363,24 @@ MeshPtr MeshGenerators::ByName(const std::string& name, const std::map<std::stri
         s.hoodHeight = Get(p, "hoodHeight", s.hoodHeight);
         s.bootHeight = Get(p, "bootHeight", s.bootHeight);
         s.groundClearance = Get(p, "groundClearance", s.groundClearance);
-        return CarBody(s);
+        s.slices = static_cast<int>(Get(p, "slices", static_cast<float>(s.slices)));
+        s.ringVertices = static_cast<int>(Get(p, "ringVertices", static_cast<float>(s.ringVertices)));
+        if (name == "CarBody")
+            return CarBody(s);
+        CarPanelRegion r;
+        r.zFrom = Get(p, "zFrom", r.zFrom);
+        r.zTo = Get(p, "zTo", r.zTo);
+        r.aFrom = Get(p, "aFrom", r.aFrom);
+        r.aTo = Get(p, "aTo", r.aTo);
+        r.side = static_cast<int>(Get(p, "side", 0));
+        r.yFrom = Get(p, "yFrom", r.yFrom);
+        r.yTo = Get(p, "yTo", r.yTo);
+        r.topMargin = Get(p, "topMargin", r.topMargin);
+        r.cols = static_cast<int>(Get(p, "cols", static_cast<float>(r.cols)));
+        r.rows = static_cast<int>(Get(p, "rows", static_cast<float>(r.rows)));
+        r.offset = Get(p, "offset", r.offset);
+        r.pivot = {Get(p, "pivotX", 0), Get(p, "pivotY", 0), Get(p, "pivotZ", 0)};
+        return CarPanel(s, r);
     }
     if (name == "Glass")
         return GlassPane(Get(p, "width", 1.2f), Get(p, "height", 0.5f));

@@ -24,6 +24,21 @@ struct CarBodyShape {
     int ringVertices = 48;          ///< Vertices around each ring
 };
 
+// A piece of the car body's surface (bonnet, boot lid, bumper, door, side window), lifted slightly
+// off the shell so it can be drawn over it and come off on its own. Either an angle band around the
+// body (0° the right side, 90° the top, 180° the left side, 270° the underside) or, with `side` ±1, a
+// band between two heights on the right (+1) or left (-1) flank.
+struct CarPanelRegion {
+    float zFrom = -0.5f, zTo = 0.5f;  ///< along the length (m)
+    float aFrom = 30.0f, aTo = 150.0f;  ///< degrees around the body (angle mode)
+    int side = 0;                       ///< 0 angle band; +1 / -1 right / left flank between heights
+    float yFrom = 0.4f, yTo = 0.9f;     ///< flank band heights (m)
+    float topMargin = 0.05f;            ///< a flank band stays this far below the top line (m)
+    int cols = 16, rows = 16;           ///< quads along z and across
+    float offset = 0.01f;               ///< lift off the shell (m)
+    Vector3 pivot;                      ///< subtracted from every vertex: the panel's own origin
+};
+
 // Procedural meshes for the content: every one has normals, uvs and bounds computed. Pivots sit where
 // a designer would place the object: boxes and walls at their centre, ramps and car bodies on the
 // ground, wheels on their axle (the x axis).
@@ -36,6 +51,7 @@ public:
     // A wheel: round in the yz plane, axle along x, capped on both sides.
     static MeshPtr Cylinder(float radius, float width, int segments = 32);
     static MeshPtr CarBody(const CarBodyShape& shape = CarBodyShape());
+    static MeshPtr CarPanel(const CarBodyShape& shape, const CarPanelRegion& region);
     // A pane in the xy plane facing -z and +z (two sides, so it shows from inside the car too).
     static MeshPtr GlassPane(float width, float height);
     // A lamp lens: a shallow disc whose face points along +z.
@@ -45,7 +61,7 @@ public:
     // A box standing on the ground, texture tiled once per metre.
     static MeshPtr Wall(float length, float height, float thickness);
 
-    // The generators by name for content files ("Box", "Plane", "Cylinder", "Wheel", "CarBody", "Glass",
+    // The generators by name for content files ("Box", "Plane", "Cylinder", "Wheel", "CarBody", "CarPanel", "Glass",
     // "Lamp", "Ramp", "Wall"); missing parameters take the defaults. Unknown names give null.
     static MeshPtr ByName(const std::string& name, const std::map<std::string, float>& params = {});
 };
