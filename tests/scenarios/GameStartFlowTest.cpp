@@ -16,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderFrame.h"
@@ -52,6 +53,7 @@ protected:
     void TearDown() override {
         engine_.reset();
         engine::QualitySettings::SetQualityLevel(engine::QualitySettings::DefaultLevel(false));
+        engine::Application::SetTargetFrameRate(60);
         std::filesystem::remove_all(dataDir_);
     }
 
@@ -109,6 +111,17 @@ TEST_F(GameStartFlowTest, SplashThenMenuThenPlayStartsTheSavedLevel) {
     const std::string shownName = menu->CarList[1]->GetComponent<CarPreview>()->Figures.Name;
     EXPECT_EQ(engine::GameObject::Find("UI/Main/CarPanel/CarName")->GetComponent<engine::Text>()->text(),
               shownName);
+
+    // The switches take the mouse's clicks on their labels.
+    const int quality = engine::QualitySettings::GetQualityLevel();
+    Click("UI/Main/Quality");
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Quality", -1), (quality + 1) % engine::QualitySettings::count());
+    EXPECT_EQ(engine::GameObject::Find("UI/Main/Quality/Label")->GetComponent<engine::Text>()->text(),
+              "Quality: " + engine::QualitySettings::current().name);
+    Click("UI/Main/MaxFps");
+    EXPECT_EQ(engine::Application::targetFrameRate(), 30);
+    EXPECT_EQ(engine::GameObject::Find("UI/Main/MaxFps/Label")->GetComponent<engine::Text>()->text(),
+              "Max FPS: 30");
 
     Click("UI/Main/Play");
     ASSERT_TRUE(menu->Loading);
