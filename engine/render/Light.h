@@ -23,7 +23,15 @@ public:
     float range = 10.0f;      ///< point and spot reach (m)
     float spotAngle = 30.0f;  ///< full cone (degrees)
     LightShadows shadows = LightShadows::None;
-    ENGINE_FIELDS(type, color, intensity, range, spotAngle, shadows)
+    // "type" names the component in scene files, so the kind of light is written "lightType".
+    void Fields(FieldVisitor& v) {
+        v("lightType", type);
+        v("color", color);
+        v("intensity", intensity);
+        v("range", range);
+        v("spotAngle", spotAngle);
+        v("shadows", shadows);
+    }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -7,14 +7,16 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/platform/QualitySettings.h"
 #include "src/game/GameController.h"
+#include "src/game/QualitySwitch.h"
 #include "src/player/CarControllerInput.h"
 
 namespace curbside {
 
 void GameScenes::AddFlags(engine::CommandLine& cli) {
     if (!cli.IsRegistered("--scene"))
-        cli.AddOption("--scene", "NAME", "start in this scene (default: Game)");
+        cli.AddOption("--scene", "NAME", "start in this scene (default: Splash)");
     if (!cli.IsRegistered("--level"))
         cli.AddOption("--level", "N", "play level N (stored as the saved level)");
     if (!cli.IsRegistered("--gearbox"))
@@ -35,14 +37,21 @@ bool GameScenes::ApplyFlags(const engine::CommandLine& cli) {
 
 void GameScenes::Register() {
     engine::SceneLoader::Install();
-    engine::SceneManager::AddToBuild("Game", engine::SceneLoader::BuilderFor("Game"));
-    engine::SceneManager::AddToBuild("Menu", engine::SceneLoader::BuilderFor("Game"));
+    engine::SceneLoader::AddToBuild({kSplashScene, kMenuScene, kGameScene});
 }
 
 std::string GameScenes::StartScene(const engine::CommandLine& cli) {
     if (auto level = cli.IntValue("--level", 0); level && *level > 0)
         engine::PlayerPrefs::SetInt(GameController::kCurrentLevelKey, static_cast<int>(*level));
-    return cli.ValueOr("--scene", "Game");
+    // The quality chosen in the menu holds from the first frame of any scene; a --quality on the
+    // command line is a choice too, so the menu's switch starts from it.
+    if (cli.Has("--quality"))
+        QualitySwitch::SetQualityIndex(engine::QualitySettings::GetQualityLevel());
+    else
+        engine::QualitySettings::SetQualityLevel(QualitySwitch::QualityIndex());
+    if (auto scene = cli.Value("--scene"))
+        return *scene;
+    return cli.Has("--level") ? kGameScene : kSplashScene;
 }
 
 }  // namespace curbside

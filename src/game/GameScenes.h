@@ -16,11 +16,16 @@ public:
     static void AddFlags(engine::CommandLine& cli);
     // Stores --gearbox as the player's setting; false (with one error line) for an unknown mode.
     static bool ApplyFlags(const engine::CommandLine& cli);
-    // Lists the game's scenes. Until the menu exists, "Menu" builds the game scene, so every way
-    // back to the menu lands in a playable level.
+    // Lists the game's scenes in build order: "Splash", "Menu", "Game".
     static void Register();
-    // The scene to start in: --scene, else "Game". --level N makes N the saved level first.
+    // The scene to start in: --scene, else "Game" when --level asks for a level, else "Splash".
+    // --level N makes N the saved level first. --quality is remembered as the saved quality;
+    // without it the saved quality, when there is one, is put in force.
     static std::string StartScene(const engine::CommandLine& cli);
+
+    static constexpr const char* kSplashScene = "Splash";
+    static constexpr const char* kMenuScene = "Menu";
+    static constexpr const char* kGameScene = "Game";
 };
 
 }  // namespace curbside

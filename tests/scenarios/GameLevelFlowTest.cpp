@@ -28,6 +28,7 @@
 #include "src/game/GameController.h"
 #include "src/game/GameScenes.h"
 #include "src/game/NotificationCenter.h"
+#include "src/game/Orb_LoadLevel.h"
 #include "src/game/Orb_CheckPointCollisionDetection.h"
 #include "src/game/Orb_FinishLineCollisionDetection.h"
 #include "src/player/CarControllerInput.h"
@@ -158,19 +159,20 @@ TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
     EXPECT_EQ(next->GameMenu->alpha(), 0.0f);
 }
 
-TEST_F(GameLevelFlowTest, MenuLoadsTheGameSceneAndASavedLevelBeyondTheLastStartsLevelOne) {
+TEST_F(GameLevelFlowTest, ASavedLevelBeyondTheLastStartsLevelOneAndMainMenuLoadsTheMenu) {
     engine::PlayerPrefs::SetInt("CurrentLevel", 7);
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
     engine_->RunFrames(1);
-    ASSERT_NE(GameController::Instance(), nullptr);
-    EXPECT_EQ(GameController::Instance()->CurrentLevel(), 1);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel"), 1);  // the level played, not the one asked for
-    GameController::Instance()->MainMenu();
-    engine_->RunFrames(2);
     GameController* game = GameController::Instance();
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
+    EXPECT_EQ(game->CurrentLevel(), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel"), 1);  // the level played, not the one asked for
     ExpectOnlyLevelActive(game, 1);
+    game->MainMenu();
+    engine_->RunFrames(2);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
+    EXPECT_EQ(GameController::Instance(), nullptr) << "the menu has no game controller";
+    EXPECT_EQ(engine::FindObjectsOfType<Orb_LoadLevel>().size(), 1u);
 }
 
 // N in a scene of three cars: the player moves to the next car where it stands, and the car left

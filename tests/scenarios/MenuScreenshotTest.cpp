@@ -1,0 +1,126 @@
+// The splash and the menu drawn through OpenGL: the splash with its bar, the menu with each car on
+// the turntable, and the loading screen after play. Needs a display: ctest runs it under xvfb-run
+// with the "display" label.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/QualitySettings.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/gl/GlBackend.h"
+#include "src/game/Orb_LoadLevel.h"
+#include "tests/scenarios/GameTestSupport.h"
+#include "tests/support/ScreenshotProbe.h"
+#include "tests/support/TempDir.h"
+
+namespace curbside {
+namespace {
+
+using testsupport::Rgb;
+using testsupport::SampleAround;
+
+class MenuScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testsupport::DisplayTestsEnabled())
+            GTEST_SKIP() << "display test: runs under xvfb-run";
+        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
+        engine::Assets::Clear();
+        dataDir_ = testsupport::UniqueTempPath("curbside-menu-shot");
+        std::filesystem::remove_all(dataDir_);
+        engine::PlayerPrefs::SetDataDirectory(dataDir_);
+        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
+        engine::WindowConfig wc;
+        wc.width = 1280;
+        wc.height = 720;
+        wc.resizable = false;
+        wc.vSync = false;
+        ASSERT_TRUE(engine::Application::OpenWindow(wc)) << "no GL 3.3 context on this display";
+        engine::Screen::SetSize(1280, 720);
+        auto gl = std::make_unique<engine::GlBackend>();
+        ASSERT_TRUE(gl->ok());
+        render_ = &engine_->AddSubsystem<engine::RenderSystem>(std::move(gl));
+        engine::QualitySettings::SetQualityLevel(3);
+        scenarios::InstallGameSystems(*engine_);
+    }
+    void TearDown() override {
+        engine_.reset();
+        engine::Application::CloseWindow();
+        std::filesystem::remove_all(dataDir_);
+    }
+    std::shared_ptr<engine::Texture2D> Shoot(const std::string& name) {
+        const std::string path = std::string(CURBSIDE_BINARY_DIR) + "/" + name;
+        EXPECT_TRUE(render_->RequestScreenshot(path));
+        engine_->RunFrames(1);
+        EXPECT_TRUE(render_->screenshotOk());
+        return engine::Texture2D::Load(path);
+    }
+    static std::string Active() { return engine::SceneManager::GetActiveScene().name(); }
+    static bool Orange(Rgb c) { return c.r > 0.7f && c.g > 0.35f && c.g < 0.7f && c.b < 0.3f; }
+
+    std::unique_ptr<engine::Engine> engine_;
+    engine::RenderSystem* render_ = nullptr;
+    std::filesystem::path dataDir_;
+};
+
+TEST_F(MenuScreenshot, TheSplashTheThreeCarsAndTheLoadingScreen) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Splash"));
+    engine_->RunFrames(20);
+    auto splash = Shoot("menu_splash.png");
+    ASSERT_TRUE(splash);
+    // The bar, 600 pixels wide from x = 340 and 100 above the bottom, is filled at its left end and
+    // empty at its right.
+    EXPECT_TRUE(Orange(SampleAround(*splash, {350, 100, 0}))) << SampleAround(*splash, {350, 100, 0});
+    EXPECT_FALSE(Orange(SampleAround(*splash, {890, 100, 0})));
+
+    for (int i = 0; i < 150 && Active() != "Menu"; ++i) engine_->RunFrames(1);
+    ASSERT_EQ(Active(), "Menu");
+    auto loaders = engine::FindObjectsOfType<Orb_LoadLevel>();
+    ASSERT_EQ(loaders.size(), 1u);
+    Orb_LoadLevel* menu = loaders[0];
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const engine::Vector3 stand = camera->WorldToScreenPoint(engine::GameObject::Find("Stand/Showroom")
+                                                                 ->transform()
+                                                                 ->position() +
+                                                             engine::Vector3{0, 0.7f, 0});
+    EXPECT_NEAR(stand.x, 640.0f, 20.0f) << "the stand is in the middle of the view";
+    for (int car = 0; car < 3; ++car) {
+        SCOPED_TRACE(car);
+        engine_->RunFrames(10);
+        auto shot = Shoot("menu_car" + std::to_string(car) + ".png");
+        ASSERT_TRUE(shot);
+        // The car stands where the camera looks, brighter than the dark showroom behind it.
+        const Rgb body = SampleAround(*shot, stand);
+        const Rgb behind = SampleAround(*shot, {stand.x, 600, 0});
+        EXPECT_GT(std::abs(body.luma() - behind.luma()) + std::abs(body.r - behind.r), 0.08f)
+            << body << " vs " << behind;
+        menu->SelectNextCar();
+    }
+
+    menu->LoadScene("Game");
+    engine_->RunFrames(1);
+    ASSERT_EQ(Active(), "Menu");
+    auto loading = Shoot("menu_loading.png");
+    ASSERT_TRUE(loading);
+    // The panel covers the turntable below the car, and its bar (600 pixels from x = 340) has started.
+    EXPECT_LT(SampleAround(*loading, {640, 230, 0}).luma(), 0.1f) << "the loading screen covers the stand";
+    EXPECT_TRUE(Orange(SampleAround(*loading, {360, 100, 0}))) << "its bar has started";
+    EXPECT_FALSE(Orange(SampleAround(*loading, {900, 100, 0})));
+}
+
+}  // namespace
+}  // namespace curbside
