@@ -114,7 +114,9 @@ TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
     ExpectOnlyLevelActive(game, 1);
     ExpectCarOnSpawn(game, 1);
     CarController* car = game->PlayerCar1();
-    EXPECT_EQ(game->AllCars.size(), 1u);
+    // The level's other cars stand beside the spawn; the scene's own car comes first and is driven.
+    ASSERT_EQ(game->AllCars.size(), 3u);
+    EXPECT_EQ(game->AllCars[0].get(), car);
     EXPECT_TRUE(car->IsPlayerVehicle);
     auto* input = game->Player1()->GetComponentInChildren<CarControllerInput>();
     ASSERT_NE(input, nullptr);
