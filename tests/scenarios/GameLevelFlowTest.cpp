@@ -81,7 +81,7 @@ protected:
         return j.is_object() && j.contains("CurrentLevel") ? j["CurrentLevel"].get<int>() : -1;
     }
     void ExpectOnlyLevelActive(GameController* game, int level) {
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < game->LevelCount(); ++i) {
             SCOPED_TRACE(i + 1);
             const bool on = i + 1 == level;
             EXPECT_EQ(game->SpawnPoints[i]->activeSelf(), on);
@@ -110,7 +110,7 @@ TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
     GameController* game = GameController::Instance();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->CurrentLevel(), 1);
-    ASSERT_EQ(game->LevelCount(), 6);
+    ASSERT_EQ(game->LevelCount(), 12);
     ExpectOnlyLevelActive(game, 1);
     ExpectCarOnSpawn(game, 1);
     CarController* car = game->PlayerCar1();
@@ -157,7 +157,7 @@ TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
 }
 
 TEST_F(GameLevelFlowTest, MenuLoadsTheGameSceneAndASavedLevelBeyondTheLastStartsLevelOne) {
-    engine::PlayerPrefs::SetInt("CurrentLevel", 7);
+    engine::PlayerPrefs::SetInt("CurrentLevel", 13);
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
     engine_->RunFrames(1);
     ASSERT_NE(GameController::Instance(), nullptr);
