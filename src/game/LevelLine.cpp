@@ -22,6 +22,15 @@ LevelLine::LevelLine(const std::vector<Vector3>& points, const std::vector<float
     const int n = static_cast<int>(points.size());
     if (n < 2 || widths.size() != points.size())
         return;
+    // Heights follow a monotone curve through the points' heights rather than the spline's own y, which
+    // overshoots: two points at the same height give a level road between them, never a dip below the
+    // ground, and a ramp never rises above its top.
+    std::vector<float> slope(static_cast<std::size_t>(n), 0.0f);
+    for (int i = 1; i + 1 < n; ++i) {
+        const float a = points[static_cast<std::size_t>(i)].y - points[static_cast<std::size_t>(i - 1)].y;
+        const float b = points[static_cast<std::size_t>(i + 1)].y - points[static_cast<std::size_t>(i)].y;
+        slope[static_cast<std::size_t>(i)] = a * b > 0.0f ? 2.0f / (1.0f / a + 1.0f / b) : 0.0f;
+    }
     std::vector<Vector3> positions;
     std::vector<float> sampleWidths;
     std::vector<int> pointSample;  // index of the sample at each waypoint
@@ -34,9 +43,13 @@ LevelLine::LevelLine(const std::vector<Vector3>& points, const std::vector<float
         const float chord = (p2 - p1).magnitude();
         const int steps = std::max(1, static_cast<int>(std::ceil(chord / sampleSpacing)));
         pointSample.push_back(static_cast<int>(positions.size()));
+        const float m1 = slope[static_cast<std::size_t>(i)], m2 = slope[static_cast<std::size_t>(i + 1)];
         for (int s = 0; s < steps; ++s) {
             const float t = static_cast<float>(s) / static_cast<float>(steps);
-            positions.push_back(CatmullRom(p0, p1, p2, p3, t));
+            Vector3 at = CatmullRom(p0, p1, p2, p3, t);
+            const float t2 = t * t, t3 = t2 * t;
+            at.y = (2 * t3 - 3 * t2 + 1) * p1.y + (t3 - 2 * t2 + t) * m1 + (-2 * t3 + 3 * t2) * p2.y + (t3 - t2) * m2;
+            positions.push_back(at);
             sampleWidths.push_back(widths[static_cast<std::size_t>(i)] +
                                    (widths[static_cast<std::size_t>(i + 1)] - widths[static_cast<std::size_t>(i)]) * t);
         }

@@ -8,7 +8,9 @@ namespace curbside {
 
 // A level's driving line as the road follows it: a Catmull–Rom curve through the waypoints, with the
 // same control points and fraction an open AI path uses, so a driver following the path stays on the
-// built road. The curve is sampled about every metre; distances are measured along those samples.
+// built road. Heights go through the points' heights without overshooting (a monotone cubic), so
+// a level stretch stays level. The curve is sampled about every metre; distances are measured along
+// those samples.
 class LevelLine {
 public:
     struct Sample {

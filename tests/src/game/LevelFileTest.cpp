@@ -96,6 +96,23 @@ TEST_F(LevelFileTest, TheLinePassesThroughItsPointsAndGatesStandAcrossTheRoad) {
     EXPECT_GT(at20.right.x, 0.99f);
 }
 
+// Heights never overshoot the points': a level stretch before a rise stays level (it would dip under
+// the ground with the spline's own heights) and the top of a rise is its highest point.
+TEST_F(LevelFileTest, HeightsStayBetweenThePointsHeights) {
+    const LevelLine line({{0, 0, -4}, {0, 0, 40}, {10, 0.5f, 70}, {50, 4, 82}, {80, 4, 95}}, {7, 7, 7, 7, 7});
+    const auto& at = line.pointDistances();
+    for (const LevelLine::Sample& s : line.samples()) {
+        EXPECT_GE(s.position.y, 0.0f) << s.distance;
+        EXPECT_LE(s.position.y, 4.0f) << s.distance;
+        if (s.distance <= at[1]) {
+            EXPECT_FLOAT_EQ(s.position.y, 0.0f) << s.distance;
+        }
+        if (s.distance >= at[3]) {
+            EXPECT_NEAR(s.position.y, 4.0f, 1e-4f) << s.distance;
+        }
+    }
+}
+
 TEST_F(LevelFileTest, TheRoadSurfaceFacesUpAndCoversTheWidthOfTheLine) {
     engine::DataErrors errors;
     auto level = Read(Base(), errors);
