@@ -16,6 +16,7 @@
 #include "engine/render/RenderSetup.h"
 #include "engine/ui/InterfaceSetup.h"
 #include "src/game/GameScenes.h"
+#include "src/game/LevelCheck.h"
 #include "src/vehicles/CarDriveFlags.h"
 
 namespace {
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     engine::DataFlags::Register(cli);
     curbside::GameScenes::AddFlags(cli);
     curbside::CarDriveFlags::AddFlags(cli);
+    curbside::LevelCheck::AddFlags(cli);
 
     switch (cli.Parse(argc, argv)) {
         case engine::CommandLine::Result::Help:
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
     }
     ChooseContentRoot();
     if (int rc = curbside::CarDriveFlags::Prepare(cli); rc >= 0)  // --list-cars, bad --car or --drive
+        return rc;
+    if (int rc = curbside::LevelCheck::Run(cli); rc >= 0)  // --level-check
         return rc;
 
     engine::Engine engine(engine::EngineOptions::FromCommandLine(cli));
