@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldCheck.h"
 #include "engine/core/FieldList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -137,6 +140,19 @@ void ObjectBuilder::ApplyObjectKeys(const json& node, const std::string& path, G
             JsonFieldReader reader(errors_, nullptr);
             reader.ReadFields(
                 v, &pose, [](void* p, FieldVisitor& fv) { static_cast<TransformPose*>(p)->Fields(fv); }, kp);
+            // A zero scale collapses every shape and mesh below it; an absurd one makes the physics
+            // overflow. A negative scale (a mirrored model) is left to what it scales.
+            FieldCheck check(errors_, kp);
+            check.Range("position", pose.position, -1e6, 1e6, "m");
+            const float s[3] = {pose.scale.x, pose.scale.y, pose.scale.z};
+            for (float c : s) {
+                if (!std::isfinite(c) || std::fabs(c) < 1e-4f || std::fabs(c) > 1e4f) {
+                    check.Fail("scale", fmt::format("[{}, {}, {}]: each axis must be between 0.0001 and "
+                                                    "10000 in size (negative mirrors)",
+                                                    pose.scale.x, pose.scale.y, pose.scale.z));
+                    break;
+                }
+            }
             go.transform()->SetLocalPositionAndRotation(pose.position, pose.rotation);
             go.transform()->SetLocalScale(pose.scale);
         } else if (key == "components") {
@@ -197,6 +213,7 @@ void ObjectBuilder::AddComponents(const json& list, const std::string& path, Gam
             else
                 b->SetEnabled(e->get<bool>());
         }
+        checks_.push_back({comp, cp});
         FieldList fields;
         type->fields(*comp, fields);
         for (auto& [key, v] : c.items()) {
@@ -260,6 +277,7 @@ void ObjectBuilder::ApplyOverrides(const json& overrides, const std::string& pat
                 kp, fmt::format("expected an object of fields, got {}", JsonFieldReader::Describe(fields)));
             continue;
         }
+        checks_.push_back({comp, kp});
         FieldList list;
         type->fields(*comp, list);
         for (auto& [name, value] : fields.items()) {
@@ -367,6 +385,16 @@ bool ObjectBuilder::ResolveReferences() {
         }
     }
     refs_.clear();
+    // Value checks may look at what the references point to, so they come last; a file that is
+    // already broken is not checked further.
+    if (ok && errors_.empty()) {
+        for (const PendingCheck& c : checks_) {
+            FieldCheck check(errors_, c.path);
+            c.component->CheckValues(check);
+            ok = ok && check.ok();
+        }
+    }
+    checks_.clear();
     return ok;
 }
 
@@ -374,6 +402,7 @@ void ObjectBuilder::DestroyBuilt() {
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) DestroyImmediate(*it);
     roots_.clear();
     refs_.clear();
+    checks_.clear();
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/render/MeshGenerators.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -273,6 +275,21 @@ MeshPtr MeshGenerators::Wall(float length, float height, float thickness) {
     Builder b;
     BoxFaces(b, {0, height * 0.5f, 0}, {length, height, thickness}, 1.0f, true);
     return b.Finish("Wall");
+}
+
+bool MeshGenerators::CheckParameter(const std::string& key, double value, std::string& why) {
+    double lo = 0.0, hi = 1e4;
+    if (key == "segments") {
+        lo = 3;
+        hi = 512;
+    } else if (key == "subdivisions") {
+        lo = 1;
+        hi = 512;
+    }
+    if (std::isfinite(value) && value >= lo && value <= hi)
+        return true;
+    why = fmt::format("{} is outside the accepted {} … {}", value, lo, hi);
+    return false;
 }
 
 MeshPtr MeshGenerators::ByName(const std::string& name, const std::map<std::string, float>& p) {

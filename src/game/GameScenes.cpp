@@ -1,5 +1,7 @@
 #include "src/game/GameScenes.h"
 
+#include <limits>
+
 #include "engine/core/CommandLine.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneLoader.h"
@@ -12,7 +14,12 @@ void GameScenes::AddFlags(engine::CommandLine& cli) {
     if (!cli.IsRegistered("--scene"))
         cli.AddOption("--scene", "NAME", "start in this scene (default: Game)");
     if (!cli.IsRegistered("--level"))
-        cli.AddOption("--level", "N", "play level N (stored as the saved level)");
+        cli.AddOption("--level", "N", "play level N (stored as the saved level; 1 … 2147483647)");
+}
+
+bool GameScenes::CheckFlags(engine::CommandLine& cli) {
+    // The saved level is an int counted from 1: anything else would be wrapped or dropped on storing.
+    return cli.RequireInt("--level", 1, std::numeric_limits<int>::max());
 }
 
 void GameScenes::Register() {

@@ -14,6 +14,8 @@ public:
 
     // --scene NAME and --level N.
     static void AddFlags(engine::CommandLine& cli);
+    // Range checks of the game's numeric flags after parsing; false with cli.error() set.
+    static bool CheckFlags(engine::CommandLine& cli);
     // Lists the game's scenes. Until the menu exists, "Menu" builds the game scene, so every way
     // back to the menu lands in a playable level.
     static void Register();
