@@ -15,7 +15,7 @@ std::string Unit(const char* unit) {
 bool FieldCheck::Range(const char* field, double value, double lo, double hi, const char* unit) {
     if (std::isfinite(value) && value >= lo && value <= hi)
         return true;
-    Fail(field, fmt::format("{} is outside the accepted {} … {}{}", value, lo, hi, Unit(unit)));
+    Fail(field, fmt::format("{:g} is outside the accepted {} … {}{}", value, lo, hi, Unit(unit)));
     return false;
 }
 
@@ -34,7 +34,7 @@ bool FieldCheck::Range(const char* field, Vector3 value, double lo, double hi, c
 bool FieldCheck::Above(const char* field, double value, double lo, double hi, const char* unit) {
     if (std::isfinite(value) && value > lo && value <= hi)
         return true;
-    Fail(field, fmt::format("{} is outside the accepted range: above {}, at most {}{}", value, lo, hi, Unit(unit)));
+    Fail(field, fmt::format("{:g} is outside the accepted range: above {}, at most {}{}", value, lo, hi, Unit(unit)));
     return false;
 }
 

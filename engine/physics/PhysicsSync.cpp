@@ -514,6 +514,10 @@ void PhysicsWorldImpl::BeforeStep(float dt) {
             b->setLinearVelocity(v);
             b->setAngularVelocity(w);
         }
+        // A NaN handed in by game code (a velocity, a force) is caught before the solver can pass it
+        // to every body in contact.
+        if (Diverged(*b))
+            PutBack(*rb);
         rb->preStepVelocity_ = FromBt(b->getLinearVelocity());
         rb->preStepAngularVelocity_ = FromBt(b->getAngularVelocity());
         rb->preStepCenterOfMass_ = FromBt(b->getCenterOfMassPosition());
@@ -525,9 +529,10 @@ bool PhysicsWorldImpl::Diverged(const btRigidBody& b) {
     // drag every body it touches (through the solver) into the same state.
     const btTransform& t = b.getWorldTransform();
     const btVector3 o = t.getOrigin(), v = b.getLinearVelocity(), w = b.getAngularVelocity();
+    const btVector3 f = b.getTotalForce(), m = b.getTotalTorque();
     const btQuaternion r = t.getRotation();
-    const float values[] = {o.x(), o.y(), o.z(), v.x(), v.y(), v.z(), w.x(), w.y(), w.z(),
-                            r.x(), r.y(), r.z(), r.w()};
+    const float values[] = {o.x(), o.y(), o.z(), v.x(), v.y(), v.z(), w.x(), w.y(), w.z(), f.x(),
+                            f.y(), f.z(), m.x(), m.y(), m.z(), r.x(), r.y(), r.z(), r.w()};
     for (float x : values)
         if (!std::isfinite(x))
             return true;
@@ -560,6 +565,10 @@ void PhysicsWorldImpl::PutBack(Rigidbody& rb) {
     b->setInterpolationAngularVelocity(btVector3(0, 0, 0));
     b->clearForces();
     rb.force_ = rb.torque_ = rb.impulse_ = rb.angularImpulse_ = Vector3::zero();
+    rb.velocity_ = rb.angularVelocity_ = Vector3::zero();
+    // Cached contact points of the broken step would feed the solver the same values again.
+    if (btBroadphaseProxy* proxy = b->getBroadphaseHandle())
+        world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
     ps::SetWorldPose(&rb, p, q);
     ps::GetWorldPose(&rb, rb.syncedPosition_, rb.syncedRotation_);
 }
