@@ -185,8 +185,13 @@ void ObjectBuilder::AddComponents(const json& list, const std::string& path, Gam
             continue;
         }
         auto t = c.find("type");
-        if (t == c.end() || !t->is_string()) {
+        if (t == c.end()) {
             errors_.Add(cp, "a component needs a \"type\"");
+            continue;
+        }
+        if (!t->is_string()) {
+            errors_.Add(JsonPathJoin(cp, "type"),
+                        fmt::format("expected a component type name, got {}", JsonFieldReader::Describe(*t)));
             continue;
         }
         if (*t == "Transform") {
