@@ -245,6 +245,10 @@ bool InputMap::Parse(std::string_view text, InputMap& out, std::string& error) {
     } catch (const json::parse_error& e) {
         error = fmt::format("not valid JSON at byte {}", e.byte);
         return false;
+    } catch (const json::exception& e) {
+        // A number too large for a double ("1e400") is an out_of_range error, not a parse_error.
+        error = fmt::format("not valid JSON: {}", e.what());
+        return false;
     }
     try {
         out = ReadMap(root);
