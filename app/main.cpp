@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
         case engine::CommandLine::Result::Ok:
             break;
     }
-    if (!cli.RequireInt("--frames", 0) || !cli.RequireDouble("--seconds", 0.0) ||
-        !cli.RequireDouble("--dt", 0.0)) {
+    if (!cli.CheckCoreFlags() || !curbside::GameScenes::CheckFlags(cli)) {
         fmt::print(stderr, "curbside: {}\n\n{}", cli.error(), cli.Usage());
         return 2;
     }
