@@ -87,12 +87,12 @@ std::unique_ptr<OpenALBackend> OpenALBackend::Finish(ALCdevice* device, ALCconte
 void OpenALBackend::Advance(float seconds) {
     if (!sink_ || seconds <= 0.0f)
         return;
-    pendingFrames_ += static_cast<double>(seconds) * sampleRate_;
-    // Rounding keeps a 0.02 s frame at 44.1 kHz exactly 882 frames, not 881 after float error.
-    const long long frames = std::llround(std::floor(pendingFrames_ + 1e-6));
+    // The mix follows the summed clock, rounded to whole frames: a 0.02 s frame (0.0199999996 as a
+    // float) at 44.1 kHz is 882 frames every time, not now and then 881.
+    elapsed_ += static_cast<double>(seconds);
+    const long long frames = std::llround(elapsed_ * sampleRate_) - framesRendered_;
     if (frames <= 0)
         return;
-    pendingFrames_ -= static_cast<double>(frames);
     mix_.resize(static_cast<std::size_t>(frames) * 2);
     render_(device_, mix_.data(), static_cast<int>(frames));
     framesRendered_ += frames;

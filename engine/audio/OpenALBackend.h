@@ -64,7 +64,7 @@ private:
     // Loopback only.
     Sink sink_;
     int sampleRate_ = 0;
-    double pendingFrames_ = 0.0;  // time asked for but not yet mixed, in frames (below one frame)
+    double elapsed_ = 0.0;  // s of mix asked for so far
     long long framesRendered_ = 0;
     void (*render_)(ALCdevice_struct*, void*, int) = nullptr;
     std::vector<float> mix_;  // reused between Advance calls
