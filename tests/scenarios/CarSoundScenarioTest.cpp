@@ -155,6 +155,27 @@ TEST_F(CarSound, TheListenerSitsOnThePlayersCarAndMovesWithACarChange) {
     EXPECT_TRUE(car->gameObject()->GetComponents<engine::AudioListener>().empty());
 }
 
+TEST_F(CarSound, GlassShardsThrottleEachKindOnItsOwn) {
+    Start(false);
+    engine_->RunFrames(30);  // past the first half second
+    const engine::Vector3 at{0.5f, 1.0f, 1.0f};
+    sfx->PlayGlassShards(GlassShardsType::Easy, at);
+    sfx->PlayGlassShards(GlassShardsType::Easy, at);  // the same kind within 0.5 s: one sound
+    sfx->PlayGlassShards(GlassShardsType::Medium, at);
+    sfx->PlayGlassShards(GlassShardsType::None, at);
+    engine_->RunFrames(1);
+    EXPECT_EQ(null_->CountPlaying("sounds/glass_easy"), 1);
+    EXPECT_EQ(null_->CountPlaying("sounds/glass_medium"), 1);
+    EXPECT_EQ(null_->CountPlaying("sounds/glass_hard"), 0);
+    engine_->RunFrames(30);  // 0.6 s later the same kind plays again
+    sfx->PlayGlassShards(GlassShardsType::Easy, at);
+    engine_->RunFrames(1);
+    EXPECT_EQ(null_->CountPlaying("sounds/glass_easy"), 1) << "the first one has ended, the new one plays";
+    const auto* easy = null_->FindPlaying("sounds/glass_easy");
+    ASSERT_NE(easy, nullptr);
+    EXPECT_LT(easy->time, 0.1f);
+}
+
 TEST_F(CarSound, AScriptedDriveWithACrashUsesVoicesAndLeaksNoneAfterTheCarIsGone) {
     Start(false);
     AddWall(70.0f);
