@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/AudioRecording.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/CommandLine.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     curbside::GameScenes::AddFlags(cli);
     curbside::CarDriveFlags::AddFlags(cli);
     curbside::LevelCheck::AddFlags(cli);
+    engine::AudioRecording::AddFlags(cli);
 
     switch (cli.Parse(argc, argv)) {
         case engine::CommandLine::Result::Help:
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
     engine::InstallInputAndInterface(engine);
     engine::InstallPhysics(engine);
     engine::ApplyPhysicsLayers();  // layer names and the collision matrix from content
-    engine::AudioSystem::Install(engine);
+    if (!engine::AudioRecording::Install(engine, cli))  // --record-audio, else the device
+        return 2;
 
     // Scenes: the game registers its build list here and the first scene loads before the loop.
     curbside::GameScenes::Register();

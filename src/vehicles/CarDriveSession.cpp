@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "src/effects/VehicleSFX.h"
 #include "src/player/CameraController.h"
 #include "src/player/CarControllerInput.h"
 #include "src/vehicles/CarController.h"
@@ -55,6 +57,14 @@ void FollowWithChaseCamera(CarController& car) {
         engine::Instantiate(*rig, car.transform()->position(), car.transform()->rotation());
     if (auto* camera = go ? go->GetComponent<CameraController>() : nullptr)
         camera->Initialize(&car);
+}
+// Likewise a scene without a player hears nothing from the car's seat (a --record-audio of the
+// proving ground would be heard from the world's origin): the drive takes the car's listener.
+void HearFromTheCar(CarController& car) {
+    if (engine::AudioSystem* audio = engine::AudioSystem::Find(); audio && audio->activeListener())
+        return;
+    if (VehicleSFX* sfx = car.VehicleSFX())
+        sfx->AddStudioListiner();
 }
 }  // namespace
 
@@ -113,6 +123,7 @@ void CarDriveSession::Setup() {
     }
     car_ = car;
     FollowWithChaseCamera(*car);
+    HearFromTheCar(*car);
     engine::GameObject* carObject = car->gameObject();
     if (Script) {
         CarScriptedControl* driver = carObject->AddComponent<CarScriptedControl>();
