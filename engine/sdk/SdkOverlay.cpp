@@ -130,7 +130,7 @@ void SdkOverlay::BuildBanner(GameObject* canvas) {
 
 void SdkOverlay::BuildFullScreen(GameObject* canvas) {
     GameObject* screen = Stretch(canvas, "FullScreen");
-    Paint(screen, {0.02f, 0.02f, 0.03f, 0.9f}, true);  // takes every click meant for the game below
+    Paint(screen, {0.02f, 0.02f, 0.03f, 0.97f}, true);  // takes every click meant for the game below
     GameObject* card = Element(screen, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {1240, 700}, {0, 0});
     Paint(card, kCard, true);
     cardStripe_ = Paint(Element(card, "Stripe", {0, 1}, {1, 1}, {0.5f, 1}, {0, 16}, {0, 0}), kTag, false);
@@ -217,8 +217,13 @@ void SdkOverlay::ShowFullScreen(FullScreenKind kind, const HouseAdCard& card, co
     cardTitle_->SetText(card.title);
     cardLine_->SetText(card.line);
     // The card's button is a tap on the advertisement: shown only where the network listens for it.
-    actionLabel_->SetText("See it in the garage");
-    actionImage_->gameObject()->SetActive(static_cast<bool>(onAction_));
+    // Without it the words move down into the middle of the card.
+    const bool action = static_cast<bool>(onAction_);
+    actionLabel_->SetText("Let's drive");
+    actionImage_->gameObject()->SetActive(action);
+    cardTitle_->rectTransform()->SetAnchoredPosition({0, action ? 80.0f : 30.0f});
+    cardLine_->rectTransform()->SetAnchoredPosition({0, action ? -50.0f : -100.0f});
+    closeLabel_->SetText("Close");
     progress_->SetActive(duration_ > 0.0f);
     countdown_->gameObject()->SetActive(duration_ > 0.0f);
     RefreshCountdown();
