@@ -19,6 +19,7 @@
 #include "src/foundation/B.h"
 #include "src/game/NotificationCenter.h"
 #include "src/player/PlayerController.h"
+#include "src/services/AdsController.h"
 #include "src/vehicles/CarController.h"
 #include "src/vehicles/VehicleController.h"
 
@@ -225,8 +226,10 @@ InitializePlayer* GameController::UpdateSelectedCar(InitializePlayer* player, Ca
 }
 
 void GameController::RequestInterstitial() {
-    // The advertising front is looked up here once the game has one; without it a scene change
-    // just happens.
+    // Without an advertising front (a game started straight into this scene) a scene change just
+    // happens.
+    if (AdsController* ads = AdsController::Instance())
+        ads->ShowInterstitialAd();
 }
 
 void GameController::RestartScene() {
@@ -239,8 +242,9 @@ void GameController::RestartScene() {
 }
 
 void GameController::SkipToNextLevel() {
-    // The advertising front shows a rewarded advertisement here once the game has one; its reward
-    // raises "CurrentLevel" and reloads the scene.
+    // The front's reward, for a video watched to the end, raises "CurrentLevel" and reloads the scene.
+    if (AdsController* ads = AdsController::Instance())
+        ads->ShowRewardedAd();
     engine::Log::Info("Show Rewarded Ad!");
 }
 

@@ -76,7 +76,7 @@ private:
     void ShowLevel();
     void CollectCars();
     void ChoosePlayerCar();
-    // The advertising front asks for an interstitial before a scene change, once the game has one.
+    // Asks the advertising front, when there is one, for an interstitial before a scene change.
     void RequestInterstitial();
 
     engine::Ref<InitializePlayer> player1_;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "src/game/Orb_LoadMainMenu.h"
+#include "src/services/AdsController.h"
 
 namespace curbside {
 
@@ -42,7 +43,10 @@ void Orb_LoadLevel::RefreshPreviews() {
             preview->SetActive(static_cast<int>(i) == ActiveCar);
 }
 
-void Orb_LoadLevel::RequestInterstitial() {}
+void Orb_LoadLevel::RequestInterstitial() {
+    if (AdsController* ads = AdsController::Instance())
+        ads->ShowInterstitialAd();
+}
 
 void Orb_LoadLevel::LoadScene(const std::string& TargetSceneName) {
     RequestInterstitial();

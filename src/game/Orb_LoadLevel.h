@@ -40,8 +40,8 @@ public:
 private:
     // Activates the preview at ActiveCar and deactivates the others.
     void RefreshPreviews();
-    // The advertising front is asked for an interstitial here once the game has one; the front
-    // decides by its own throttle whether one shows, and the load does not wait for it.
+    // Asks the advertising front, when there is one, for an interstitial; the front decides by its
+    // own throttle whether one shows, and the load does not wait for it.
     void RequestInterstitial();
     engine::Routine LoadLevelRoutine(std::string sceneName);
 

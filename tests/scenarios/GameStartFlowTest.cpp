@@ -93,7 +93,14 @@ TEST_F(GameStartFlowTest, SplashThenMenuThenPlayStartsTheSavedLevel) {
     engine::PlayerPrefs::SetInt("CurrentLevel", 2);
     ASSERT_EQ(StartSceneFor({}), "Splash");
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Splash"));
-    engine_->RunFrames(90);
+    engine_->RunFrames(10);
+    // A first launch asks for notifications and for advertising consent, one dialog at a time.
+    Click("SDK Overlay/Dialog/Box/Decline");
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("PushPermissionAnswer"), 2);
+    Click("SDK Overlay/Dialog/Box/Accept");
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("AdConsentAnswer"), 1);
+    EXPECT_EQ(engine::GameObject::Find("SDK Overlay/Dialog"), nullptr);
+    engine_->RunFrames(76);
     EXPECT_EQ(Active(), "Splash") << "the splash stays two seconds";
     ASSERT_TRUE(RunUntilScene("Menu", 30));
 
@@ -128,6 +135,10 @@ TEST_F(GameStartFlowTest, SplashThenMenuThenPlayStartsTheSavedLevel) {
     EXPECT_TRUE(Active() == "Game" || menu->Loading->activeSelf()) << "the loading screen covers the menu";
     ASSERT_TRUE(RunUntilScene("Game", 10));
     engine_->RunFrames(2);
+    // The play button asked for an interstitial; it stands over the game until closed.
+    ASSERT_NE(engine::GameObject::Find("SDK Overlay/FullScreen"), nullptr);
+    Click("SDK Overlay/FullScreen/Card/Close");
+    EXPECT_EQ(engine::GameObject::Find("SDK Overlay/FullScreen"), nullptr);
     GameController* game = GameController::Instance();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->CurrentLevel(), 2);

@@ -21,6 +21,10 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/gl/GlBackend.h"
+#include "engine/sdk/ConsentInformation.h"
+#include "engine/sdk/PushNotifications.h"
+#include "engine/sdk/SdkOverlay.h"
+#include "engine/sdk/SdkRuntime.h"
 #include "src/game/Orb_LoadLevel.h"
 #include "tests/scenarios/GameTestSupport.h"
 #include "tests/support/ScreenshotProbe.h"
@@ -42,6 +46,9 @@ protected:
         dataDir_ = testsupport::UniqueTempPath("curbside-menu-shot");
         std::filesystem::remove_all(dataDir_);
         engine::PlayerPrefs::SetDataDirectory(dataDir_);
+        // A returning player: consent and notifications answered at an earlier launch.
+        engine::PlayerPrefs::SetInt(engine::sdk::ConsentInformation::kAnswerKey, 1);
+        engine::PlayerPrefs::SetInt(engine::sdk::PushNotifications::kAnswerKey, 1);
         engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
         engine::WindowConfig wc;
         wc.width = 1280;
@@ -114,6 +121,10 @@ TEST_F(MenuScreenshot, TheSplashTheThreeCarsAndTheLoadingScreen) {
     menu->LoadScene("Game");
     engine_->RunFrames(1);
     ASSERT_EQ(Active(), "Menu");
+    // Play asked for an interstitial; the player closes it and finds the loading screen behind.
+    engine::sdk::SdkOverlay& ads = engine::sdk::SdkRuntime::Current().overlay();
+    EXPECT_EQ(ads.fullScreen(), engine::sdk::SdkOverlay::FullScreenKind::Interstitial);
+    ads.CloseFullScreen();
     auto loading = Shoot("menu_loading.png");
     ASSERT_TRUE(loading);
     // The panel covers the turntable below the car, and its bar (600 pixels from x = 340) has started.
