@@ -113,6 +113,8 @@ public:
     void SetViewDelta(engine::Vector2 v) { viewDelta_ = v; }
     // Steering set from outside is smoothed like polled steering.
     void SetSteer(float v) { targetHorizontal_ = v; }
+    // The steering target Horizontal follows.
+    float TargetHorizontal() const { return targetHorizontal_; }
 
     // A scripted drive (--drive) writes the values through the Set… calls and the commands; while
     // it does, the devices are not polled, exactly as while the screen is touched. The level keys

@@ -1,6 +1,7 @@
 #include "src/player/InputHelper.h"
 
 #include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/Platform.h"
 
 namespace curbside {
@@ -26,7 +27,11 @@ engine::Vector2 InputHelper::GetNearestTouchPosition(engine::Vector2 point) {
     engine::Vector2 nearest{};
     float best = 0.0f;
     bool found = false;
-    for (const engine::Touch& t : engine::Input::touches()) {
+    const engine::InputSystem* input = engine::InputSystem::current();
+    if (!input)
+        return nearest;
+    // Read in place: the wheel asks every frame while it is held.
+    for (const engine::Touch& t : input->touches()) {
         float d = (t.position - point).sqrMagnitude();
         if (!found || d < best) {  // strictly nearer: on a tie the earlier touch stays
             nearest = t.position;

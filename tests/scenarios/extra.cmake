@@ -26,3 +26,10 @@ if(XVFB_RUN AND TARGET test_scenarios)
   set_tests_properties(ads_screenshots PROPERTIES LABELS display TIMEOUT 300
     ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
+# The on-screen controls on a 2400×1080 phone screen.
+if(XVFB_RUN AND TARGET test_scenarios)
+  add_test(NAME mobile_screenshots
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 2400x1080x24" $<TARGET_FILE:test_scenarios> --gtest_filter=MobileScreenshot.*)
+  set_tests_properties(mobile_screenshots PROPERTIES LABELS display TIMEOUT 300
+    ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+endif()
