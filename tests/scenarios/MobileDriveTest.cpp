@@ -341,8 +341,9 @@ TEST_F(MobileDriveTest, EveryControlIsOnScreenClearOfTheOthersAndLargeEnoughForA
                 for (engine::Button* b : base->GetComponentsInChildren<engine::Button>(false)) {
                     const engine::Rect r = b->GetComponent<engine::RectTransform>()->worldRect();
                     const std::string& n = b->gameObject()->name();
-                    if (n == "Accelerator" || n == "Brake" || n == "Left" || n == "Right")
+                    if (n == "Accelerator" || n == "Brake" || n == "Left" || n == "Right") {
                         EXPECT_GE(std::min(r.width, r.height) * mmPerPixel, 12.0f) << n;
+                    }
                 }
             }
         }
