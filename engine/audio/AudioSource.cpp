@@ -35,6 +35,7 @@ void AudioSource::Fields(FieldVisitor& v) {
     v("maxDistance", maxDistance_);
     v("dopplerLevel", dopplerLevel_);
     v("ignoreListenerPause", ignoreListenerPause_);
+    v("mixerGroup", mixerGroup_);
 }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
