@@ -34,15 +34,17 @@ std::vector<KeyCode>* SideOf(InputMap& map, const BindingTarget& t) {
     return t.negative ? &a->negative : &a->positive;
 }
 
-// "LeftShift" → "Left Shift", "Alpha1" → "1", "Keypad8" → "Keypad 8".
+// "LeftShift" → "Left Shift", "Keypad8" → "Keypad 8", "F2" stays.
 std::string Spaced(std::string_view name) {
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
         const bool boundary = i > 0 && ((std::isupper(static_cast<unsigned char>(c)) &&
                                          !std::isupper(static_cast<unsigned char>(name[i - 1]))) ||
-                                        (std::isdigit(static_cast<unsigned char>(c)) &&
-                                         !std::isdigit(static_cast<unsigned char>(name[i - 1]))));
+                                        // digits after a word ("Keypad 8"), not after one letter ("F2")
+                                        (std::isdigit(static_cast<unsigned char>(c)) && i >= 2 &&
+                                         std::isalpha(static_cast<unsigned char>(name[i - 1])) &&
+                                         std::isalpha(static_cast<unsigned char>(name[i - 2]))));
         if (boundary)
             out.push_back(' ');
         out.push_back(c);

@@ -202,6 +202,9 @@ void SettingsScreen::BuildRows() {
             lines_[i].slots[static_cast<std::size_t>(s)] = ChildText(cell->gameObject(), "Label");
         }
     }
+    // The prompt covers the list, which was just added after it.
+    if (Prompt)
+        Prompt->transform()->SetAsLastSibling();
 }
 
 void SettingsScreen::BeginRebind(int row, BindingSlot slot) {

@@ -104,6 +104,8 @@ TEST_F(SettingsScreenTest, TheListHoldsTheShippedKeys) {
     EXPECT_EQ(screen_->SlotText(kThrottle, BindingSlot::Pad), "Right Trigger");
     EXPECT_EQ(screen_->SlotText(kLights, BindingSlot::Pad), "Pad 9");
     EXPECT_EQ(screen_->SlotText(kLeftSignal, BindingSlot::Key2), "-");
+    EXPECT_EQ(screen_->SlotText(14, BindingSlot::Key1), "F2");
+    EXPECT_EQ(screen_->SlotText(kLeanForward, BindingSlot::Key1), "Keypad 8");
     // Every line of the list was made and shows its command.
     engine::Transform* lineAt = screen_->transform()->Find("Screen/Window/Row_9");
     ASSERT_NE(lineAt, nullptr);
