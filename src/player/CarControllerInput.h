@@ -8,6 +8,7 @@
 #include "engine/input/Touch.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "src/foundation/PlayerSettings.h"
 #include "src/player/InitializePlayer.h"
 #include "src/vehicles/ICarControl.h"
 
@@ -24,7 +25,7 @@ public:
     using Key = engine::KeyCode;
     // Persisted player setting: 1 drives every car the player binds with the manual gearbox (Left and
     // Right Shift change gear), 0 with the automatic one; absent leaves each car as it was built.
-    static constexpr const char* kManualGearboxKey = "ManualGearbox";
+    static constexpr const char* kManualGearboxKey = PlayerSettings::kManualGearboxKey;
 
     // --- designer fields ---
     float HorizontalChangeSpeed = 10.0f;        ///< units/s at which Horizontal follows the target
@@ -137,6 +138,10 @@ public:
 
     // Whether a screen point lies on any interface element (false without an event system).
     static bool IsPointerOverUIObject(engine::Vector3 screenPosition);
+
+    // Puts the player's gearbox setting on the bound car again (the setting was just changed); a car
+    // whose setting was cleared gets its own gearbox back.
+    void ApplyGearboxChoice();
 
     bool Initialize(VehicleController* vehicle) override;
     void Uninitialize() override;

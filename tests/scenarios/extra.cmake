@@ -33,3 +33,9 @@ if(XVFB_RUN AND TARGET test_scenarios)
   set_tests_properties(mobile_screenshots PROPERTIES LABELS display TIMEOUT 300
     ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
+if(XVFB_RUN AND TARGET test_scenarios)
+  add_test(NAME settings_screenshots
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_scenarios> --gtest_filter=SettingsScreenshot.*)
+  set_tests_properties(settings_screenshots PROPERTIES LABELS display TIMEOUT 300
+    ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+endif()
