@@ -19,6 +19,7 @@ struct RenderStats {
     int shadowCasters = 0;
     int particles = 0;
     int trailPoints = 0;
+    int glows = 0;  ///< lamp halos over all views
 };
 
 // Draws the scenes once per frame (after the frame's updates): every enabled camera in depth order,
