@@ -115,10 +115,10 @@ void VehicleVFX::UpdateTrail(Wheel& wheel, bool hasSlip) {
         return;
     engine::TrailRenderer* trail = entry->trail.get();
     if (hasSlip) {
-        const engine::Transform* view = wheel.WheelView ? wheel.WheelView.get() : wheel.transform();
+        // The model's centre; a wheel without a model has the centre the physics gives it.
+        const engine::Vector3 centre = wheel.WheelView ? wheel.WheelView->position() : wheel.Position;
         const float radius = wheel.WheelCollider() ? wheel.WheelCollider()->radius() : 0.0f;
-        const engine::Vector3 point =
-            view->position() + wheel.transform()->up() * (OffsetHitHeightForTrail - radius);
+        const engine::Vector3 point = centre + wheel.transform()->up() * (OffsetHitHeightForTrail - radius);
         if (!trail) {
             trail = GetTrail(point);
             if (!trail)
