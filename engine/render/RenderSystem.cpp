@@ -163,7 +163,10 @@ Bounds ParticleBounds(const ParticleSystem& ps) {
 }
 }  // namespace
 
-Color RenderSystem::ambientLight{0.35f, 0.37f, 0.42f, 1};
+Color RenderSystem::ambientLight = RenderSystem::kDefaultAmbient;
+float RenderSystem::directionalLightScale = 1.0f;
+bool RenderSystem::skyOverride = false;
+Color RenderSystem::skyColor{0.05f, 0.06f, 0.1f, 1};
 
 struct RenderSystem::Scratch {
     std::vector<Entry> entries;
@@ -318,7 +321,7 @@ void RenderSystem::Gather() {
         d.kind = static_cast<LightKind>(static_cast<int>(l->type));
         d.position = l->transform()->position();
         d.direction = l->transform()->forward();
-        d.color = l->color * l->intensity;
+        d.color = l->color * (l->type == LightType::Directional ? l->intensity * directionalLightScale : l->intensity);
         d.range = l->range;
         d.spotAngle = l->spotAngle;
         d.shadows = f.lights.empty() && l->type == LightType::Directional &&
@@ -343,7 +346,7 @@ void RenderSystem::Gather() {
         v.pixelRect = cam->pixelRect();
         v.clearColor = cam->clearFlags() == CameraClearFlags::SolidColor;
         v.clearDepth = cam->clearFlags() != CameraClearFlags::Nothing;
-        v.background = cam->backgroundColor();
+        v.background = skyOverride ? skyColor : cam->backgroundColor();
         v.farClip = cam->effectiveFarClip();
         const Frustum fr = Frustum::FromMatrix(v.projection * v.view);
         const int mask = cam->cullingMask();
