@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/AudioRecording.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/CommandLine.h"
@@ -16,6 +17,7 @@
 #include "engine/render/RenderSetup.h"
 #include "engine/ui/InterfaceSetup.h"
 #include "src/game/GameScenes.h"
+#include "src/game/LevelCheck.h"
 #include "src/vehicles/CarDriveFlags.h"
 
 namespace {
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
     engine::DataFlags::Register(cli);
     curbside::GameScenes::AddFlags(cli);
     curbside::CarDriveFlags::AddFlags(cli);
+    curbside::LevelCheck::AddFlags(cli);
+    engine::AudioRecording::AddFlags(cli);
 
     switch (cli.Parse(argc, argv)) {
         case engine::CommandLine::Result::Help:
@@ -50,8 +54,7 @@ int main(int argc, char** argv) {
         case engine::CommandLine::Result::Ok:
             break;
     }
-    if (!cli.RequireInt("--frames", 0) || !cli.RequireDouble("--seconds", 0.0) ||
-        !cli.RequireDouble("--dt", 0.0)) {
+    if (!cli.CheckCoreFlags() || !curbside::GameScenes::CheckFlags(cli)) {
         fmt::print(stderr, "curbside: {}\n\n{}", cli.error(), cli.Usage());
         return 2;
     }
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
     ChooseContentRoot();
     if (int rc = curbside::CarDriveFlags::Prepare(cli); rc >= 0)  // --list-cars, bad --car or --drive
         return rc;
+    if (int rc = curbside::LevelCheck::Run(cli); rc >= 0)  // --level-check
+        return rc;
 
     engine::Engine engine(engine::EngineOptions::FromCommandLine(cli));
     // Backends: platform, input, physics, render and audio subsystems are added here
@@ -76,7 +81,8 @@ int main(int argc, char** argv) {
     engine::InstallInputAndInterface(engine);
     engine::InstallPhysics(engine);
     engine::ApplyPhysicsLayers();  // layer names and the collision matrix from content
-    engine::AudioSystem::Install(engine);
+    if (!engine::AudioRecording::Install(engine, cli))  // --record-audio, else the device
+        return 2;
 
     // Scenes: the game registers its build list here and the first scene loads before the loop.
     curbside::GameScenes::Register();

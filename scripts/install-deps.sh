@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
+  sox
 )
 missing=()
 for p in "${packages[@]}"; do

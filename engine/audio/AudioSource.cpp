@@ -33,6 +33,7 @@ void AudioSource::Fields(FieldVisitor& v) {
     v("spatialBlend", spatialBlend_);
     v("minDistance", minDistance_);
     v("maxDistance", maxDistance_);
+    v("rolloffMode", rolloffMode_);
     v("dopplerLevel", dopplerLevel_);
     v("ignoreListenerPause", ignoreListenerPause_);
 }

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioPlayback.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/FieldVisitor.h"
+#include "engine/core/Reflection.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -12,12 +13,19 @@ namespace engine {
 class AudioClip;
 class AudioSystem;
 
+// How a 3D sound fades with distance. Logarithmic: full up to minDistance, then minDistance / distance,
+// held at its maxDistance value beyond that. Linear: from full at minDistance down to silence at
+// maxDistance, so a source out of range is not heard at all.
+enum class AudioRolloffMode : int { Logarithmic = 0, Linear = 1 };
+ENGINE_ENUM_NAMES(AudioRolloffMode, Logarithmic, Linear)
+
 // A sound emitter on a game object. It plays its clip (Play, looping or not) and any number of
 // one-shots on top (PlayOneShot), all sharing its volume, pitch and position.
 //
 // spatialBlend 0 is a 2D sound: full volume, in the middle. 1 is a 3D sound heard from the object's
 // position: full volume up to minDistance, then falling off as minDistance / distance (a natural
-// inverse-distance roll-off) and no further beyond maxDistance. In between blends the two. Doppler
+// inverse-distance roll-off) and no further beyond maxDistance, or with the linear roll-off down to
+// silence at maxDistance. In between blends the two. Doppler
 // pitch comes from the source's and the listener's movement, scaled by dopplerLevel.
 //
 // A source stops when it is disabled or its object is deactivated, and pauses while the game is
@@ -48,6 +56,8 @@ public:
     void SetMinDistance(float metres);
     float maxDistance() const { return maxDistance_; }
     void SetMaxDistance(float metres);
+    AudioRolloffMode rolloffMode() const { return rolloffMode_; }
+    void SetRolloffMode(AudioRolloffMode mode) { rolloffMode_ = mode; }
     float dopplerLevel() const { return dopplerLevel_; }
     void SetDopplerLevel(float level);  // 0..5
     bool ignoreListenerPause() const { return ignoreListenerPause_; }
@@ -96,6 +106,7 @@ private:
     float spatialBlend_ = 0.0f;
     float minDistance_ = 1.0f;    // m
     float maxDistance_ = 500.0f;  // m
+    AudioRolloffMode rolloffMode_ = AudioRolloffMode::Logarithmic;
     float dopplerLevel_ = 1.0f;
     bool ignoreListenerPause_ = false;
 

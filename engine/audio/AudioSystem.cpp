@@ -19,10 +19,13 @@ namespace engine {
 namespace {
 
 // Natural roll-off: full volume inside minDistance, then minDistance / distance, held at its
-// maxDistance value beyond that so far sounds fade no further.
-float DistanceAttenuation(float distance, float minDistance, float maxDistance) {
+// maxDistance value beyond that so far sounds fade no further. Linear: down to silence at maxDistance.
+float DistanceAttenuation(float distance, float minDistance, float maxDistance, AudioRolloffMode mode) {
     if (distance <= minDistance)
         return 1.0f;
+    if (mode == AudioRolloffMode::Linear)
+        return maxDistance > minDistance ? std::clamp((maxDistance - distance) / (maxDistance - minDistance), 0.0f, 1.0f)
+                                         : 0.0f;
     const float d = std::min(distance, std::max(maxDistance, minDistance));
     return d > 0.0f ? minDistance / d : 1.0f;
 }
@@ -250,7 +253,7 @@ void AudioSystem::Spatialize(const AudioSource& s, AudioPlayback& p) const {
     const Vector3 sourcePos = s.transform()->position();
     const Vector3 toSource = sourcePos - listenerPosition_;
     const float distance = toSource.magnitude();
-    const float attenuation = DistanceAttenuation(distance, std::max(s.minDistance_, 0.0f), s.maxDistance_);
+    const float attenuation = DistanceAttenuation(distance, std::max(s.minDistance_, 0.0f), s.maxDistance_, s.rolloffMode_);
     out.gain = std::min(gain * Mathf::Lerp(1.0f, attenuation, blend), 1.0f);
 
     // Direction in the listener's frame, pulled toward straight ahead (the middle) as the blend goes 2D.

@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/audio/AudioClip.h"
@@ -18,6 +19,41 @@ std::unique_ptr<OpenALBackend> OpenALBackend::Open(int voices, const char* devic
         return nullptr;
     const ALCint attributes[] = {ALC_MONO_SOURCES, std::max(voices, 1), 0};
     ALCcontext* context = alcCreateContext(device, attributes);
+    return Finish(device, context, voices);
+}
+
+std::unique_ptr<OpenALBackend> OpenALBackend::OpenLoopback(int voices, int sampleRate, Sink sink) {
+    if (!sink || sampleRate <= 0 || alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE)
+        return nullptr;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !supported || !render)
+        return nullptr;
+    ALCdevice* device = open(nullptr);
+    if (!device)
+        return nullptr;
+    if (supported(device, sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) != ALC_TRUE) {
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    // Plain stereo panning without HRTF or the output limiter, so levels in the mix are the levels
+    // the game asked for.
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT,
+                                 ALC_FALSE, ALC_MONO_SOURCES, std::max(voices, 1), 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
+    auto b = Finish(device, context, voices);
+    if (!b)
+        return nullptr;
+    b->sink_ = std::move(sink);
+    b->sampleRate_ = sampleRate;
+    b->render_ = reinterpret_cast<void (*)(ALCdevice_struct*, void*, int)>(render);
+    return b;
+}
+
+std::unique_ptr<OpenALBackend> OpenALBackend::Finish(ALCdevice* device, ALCcontext* context, int voices) {
     if (!context || !alcMakeContextCurrent(context)) {
         if (context)
             alcDestroyContext(context);
@@ -46,6 +82,21 @@ std::unique_ptr<OpenALBackend> OpenALBackend::Open(int voices, const char* devic
     if (b->sources_.empty())
         return nullptr;
     return b;
+}
+
+void OpenALBackend::Advance(float seconds) {
+    if (!sink_ || seconds <= 0.0f)
+        return;
+    // The mix follows the summed clock, rounded to whole frames: a 0.02 s frame (0.0199999996 as a
+    // float) at 44.1 kHz is 882 frames every time, not now and then 881.
+    elapsed_ += static_cast<double>(seconds);
+    const long long frames = std::llround(elapsed_ * sampleRate_) - framesRendered_;
+    if (frames <= 0)
+        return;
+    mix_.resize(static_cast<std::size_t>(frames) * 2);
+    render_(device_, mix_.data(), static_cast<int>(frames));
+    framesRendered_ += frames;
+    sink_(mix_);
 }
 
 OpenALBackend::~OpenALBackend() {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/FileReader.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -142,19 +143,17 @@ void Assets::RegisterErased(std::type_index type, ErasedLoader load) {
 }
 
 bool Assets::ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, DataErrors& errors) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        errors.Add(DataError{file.string(), "", "file not found"});
-        return false;
+    std::string text, why;
+    switch (FileReader::Read(file, text, why)) {
+        case FileReader::Status::Ok:
+            break;
+        case FileReader::Status::Missing:
+            errors.Add(DataError{file.string(), "", "file not found"});
+            return false;
+        default:
+            errors.Add(DataError{file.string(), "", "cannot read the file: " + why});
+            return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buf;
-    buf << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        errors.Add(DataError{file.string(), "", "cannot read the file"});
-        return false;
-    }
-    std::string text = buf.str();
     if (MaxDepth(text) > kMaxJsonDepth) {
         errors.Add(DataError{file.string(), "", fmt::format("nested deeper than {} levels", kMaxJsonDepth)});
         return false;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace engine {
 
@@ -37,9 +38,9 @@ void CommandLine::AddOption(std::string name, std::string valueName, std::string
 void CommandLine::AddCoreFlags() {
     AddSwitch("--help", "print this help and exit");
     AddSwitch("--headless", "run without a window, with silent audio");
-    AddOption("--frames", "N", "stop after N frames");
-    AddOption("--seconds", "S", "stop after S seconds of game time");
-    AddOption("--dt", "S", "every frame lasts exactly S seconds (reproducible runs), e.g. 0.02");
+    AddOption("--frames", "N", "stop after N frames (0 … 2147483647)");
+    AddOption("--seconds", "S", "stop after S seconds of game time (0 … 1e7)");
+    AddOption("--dt", "S", "every frame lasts exactly S seconds (reproducible runs, 0.001 … 1), e.g. 0.02");
 }
 
 bool CommandLine::IsRegistered(std::string_view name) const {
@@ -157,27 +158,49 @@ std::optional<double> CommandLine::DoubleValue(std::string_view name, double fal
 }
 
 bool CommandLine::RequireInt(std::string_view name, long long minimum) {
+    return RequireInt(name, minimum, std::numeric_limits<long long>::max());
+}
+
+bool CommandLine::RequireDouble(std::string_view name, double minimum) {
+    return RequireDouble(name, minimum, std::numeric_limits<double>::max());
+}
+
+bool CommandLine::RequireInt(std::string_view name, long long minimum, long long maximum) {
     if (!Has(name))
         return true;
     auto v = IntValue(name, 0);
-    if (!v || *v < minimum) {
-        error_ = fmt::format("option '{}' needs a whole number of at least {}, got '{}'", name, minimum,
-                             Value(name).value_or(""));
+    if (!v || *v < minimum || *v > maximum) {
+        error_ = maximum == std::numeric_limits<long long>::max()
+                     ? fmt::format("option '{}' needs a whole number of at least {}, got '{}'", name, minimum,
+                                   Value(name).value_or(""))
+                     : fmt::format("option '{}' needs a whole number from {} to {}, got '{}'", name, minimum,
+                                   maximum, Value(name).value_or(""));
         return false;
     }
     return true;
 }
 
-bool CommandLine::RequireDouble(std::string_view name, double minimum) {
+bool CommandLine::RequireDouble(std::string_view name, double minimum, double maximum) {
     if (!Has(name))
         return true;
     auto v = DoubleValue(name, 0);
-    if (!v || *v < minimum) {
-        error_ = fmt::format("option '{}' needs a number of at least {}, got '{}'", name, minimum,
-                             Value(name).value_or(""));
+    if (!v || *v < minimum || *v > maximum) {
+        error_ = maximum == std::numeric_limits<double>::max()
+                     ? fmt::format("option '{}' needs a number of at least {}, got '{}'", name, minimum,
+                                   Value(name).value_or(""))
+                     : fmt::format("option '{}' needs a number from {} to {}, got '{}'", name, minimum, maximum,
+                                   Value(name).value_or(""));
         return false;
     }
     return true;
+}
+
+bool CommandLine::CheckCoreFlags() {
+    // Frames are counted in an int; game time is a double, but 10^7 s (four months) is past any run
+    // anyone means. A frame shorter than a millisecond would take 20 frames per physics step and
+    // more, which only ever meant a typo; one longer than a second is no longer a frame.
+    return RequireInt("--frames", 0, std::numeric_limits<int>::max()) && RequireDouble("--seconds", 0.0, 1e7) &&
+           RequireDouble("--dt", 0.001, 1.0);
 }
 
 void CommandLine::Reset() {

@@ -40,6 +40,12 @@ public:
     // returns false and sets error().
     bool RequireInt(std::string_view name, long long minimum);
     bool RequireDouble(std::string_view name, double minimum);
+    // The same with an upper bound: a value outside [minimum, maximum] (or too large to read at all)
+    // is refused with the accepted range in error(), never wrapped or rounded into it.
+    bool RequireInt(std::string_view name, long long minimum, long long maximum);
+    bool RequireDouble(std::string_view name, double minimum, double maximum);
+    // Range checks of the core flags (--frames, --seconds, --dt); false with error() set.
+    bool CheckCoreFlags();
 
     // Forgets the parsed values (registrations stay).
     void ClearValues() { values_.clear(); }

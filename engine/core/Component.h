@@ -11,6 +11,7 @@ class GameObject;
 class Transform;
 class Collision;
 class Collider;
+class FieldCheck;
 
 // Base of everything attached to a game object. The engine calls the lifecycle methods:
 //   Awake        once, when the object is first active (at creation, or at its first activation)
@@ -61,6 +62,10 @@ public:
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
     virtual void OnTriggerExit(Collider& other) { (void)other; }
     virtual void OnJointBreak(float breakForce) { (void)breakForce; }
+
+    // Refuses designer values the component cannot work with (see FieldCheck). Called where content
+    // is loaded, after the file's references are resolved and before anything wakes.
+    virtual void CheckValues(FieldCheck& check) const { (void)check; }
 
     // Runs the routine at once up to its first wait. Fails (logs, returns an empty handle) when the
     // object is inactive.

@@ -75,6 +75,9 @@ public:
     // Runs exactly n frames (tests).
     void RunFrames(int n);
     void Quit(int exitCode = 0);
+    // The code Run returns when the run ends by its frame or time limit (a run that went on after
+    // part of what it was asked failed, such as a recording on a full disk).
+    void SetExitCode(int exitCode) { exitCode_ = exitCode; }
     bool quitRequested() const { return quit_; }
 
     // Tears the scenes down (OnDisable, OnDestroy on everything); also done by the destructor.

@@ -13,6 +13,7 @@ struct TimeState {
     double time = 0.0;          // scaled game time, s
     double fixedTime = 0.0;     // game time of the latest fixed step, s
     double unscaledTime = 0.0;  // sum of unscaled frame times, s
+    double levelLoadTime = 0.0;  // game time when the active scene was loaded, s
     double accumulator = 0.0;   // scaled time not yet consumed by fixed steps, s
     float deltaTime = 0.0f;
     float unscaledDeltaTime = 0.0f;

@@ -264,6 +264,12 @@ void JsonFieldReader::Read(const json& v, const TypeInfo& type, void* field, con
             return;
         }
         case FieldKind::Float: {
+            // "Infinity" and "-Infinity" name the unbounded ends of ranges, which JSON numbers cannot.
+            if (v.is_string() && (v == "Infinity" || v == "-Infinity")) {
+                type.setFloat(field, v == "Infinity" ? std::numeric_limits<double>::infinity()
+                                                     : -std::numeric_limits<double>::infinity());
+                return;
+            }
             double d = 0;
             if (ReadNumber(v, path, d))
                 type.setFloat(field, d);

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldCheck.h"
 #include "engine/core/FieldList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -137,6 +140,19 @@ void ObjectBuilder::ApplyObjectKeys(const json& node, const std::string& path, G
             JsonFieldReader reader(errors_, nullptr);
             reader.ReadFields(
                 v, &pose, [](void* p, FieldVisitor& fv) { static_cast<TransformPose*>(p)->Fields(fv); }, kp);
+            // A zero scale collapses every shape and mesh below it; an absurd one makes the physics
+            // overflow. A negative scale (a mirrored model) is left to what it scales.
+            FieldCheck check(errors_, kp);
+            check.Range("position", pose.position, -1e6, 1e6, "m");
+            const float s[3] = {pose.scale.x, pose.scale.y, pose.scale.z};
+            for (float c : s) {
+                if (!std::isfinite(c) || std::fabs(c) < 1e-4f || std::fabs(c) > 1e4f) {
+                    check.Fail("scale", fmt::format("[{}, {}, {}]: each axis must be between 0.0001 and "
+                                                    "10000 in size (negative mirrors)",
+                                                    pose.scale.x, pose.scale.y, pose.scale.z));
+                    break;
+                }
+            }
             go.transform()->SetLocalPositionAndRotation(pose.position, pose.rotation);
             go.transform()->SetLocalScale(pose.scale);
         } else if (key == "components") {
@@ -169,8 +185,13 @@ void ObjectBuilder::AddComponents(const json& list, const std::string& path, Gam
             continue;
         }
         auto t = c.find("type");
-        if (t == c.end() || !t->is_string()) {
+        if (t == c.end()) {
             errors_.Add(cp, "a component needs a \"type\"");
+            continue;
+        }
+        if (!t->is_string()) {
+            errors_.Add(JsonPathJoin(cp, "type"),
+                        fmt::format("expected a component type name, got {}", JsonFieldReader::Describe(*t)));
             continue;
         }
         if (*t == "Transform") {
@@ -188,6 +209,7 @@ void ObjectBuilder::AddComponents(const json& list, const std::string& path, Gam
             errors_.Add(cp, fmt::format("cannot add a {} here", type->name));
             continue;
         }
+        checks_.push_back({comp, cp});
         FieldList fields;
         type->fields(*comp, fields);
         // Behaviours switch on and off through their own flag; other components (colliders) may
@@ -262,6 +284,7 @@ void ObjectBuilder::ApplyOverrides(const json& overrides, const std::string& pat
                 kp, fmt::format("expected an object of fields, got {}", JsonFieldReader::Describe(fields)));
             continue;
         }
+        checks_.push_back({comp, kp});
         FieldList list;
         type->fields(*comp, list);
         for (auto& [name, value] : fields.items()) {
@@ -369,6 +392,16 @@ bool ObjectBuilder::ResolveReferences() {
         }
     }
     refs_.clear();
+    // Value checks may look at what the references point to, so they come last; a file that is
+    // already broken is not checked further.
+    if (ok && errors_.empty()) {
+        for (const PendingCheck& c : checks_) {
+            FieldCheck check(errors_, c.path);
+            c.component->CheckValues(check);
+            ok = ok && check.ok();
+        }
+    }
+    checks_.clear();
     return ok;
 }
 
@@ -376,6 +409,7 @@ void ObjectBuilder::DestroyBuilt() {
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) DestroyImmediate(*it);
     roots_.clear();
     refs_.clear();
+    checks_.clear();
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 namespace engine {
 
+class Component;
 class GameObject;
 class Scene;
 class Transform;
@@ -56,6 +57,11 @@ private:
     DataErrors& errors_;
     std::vector<GameObject*> roots_;
     std::vector<PendingRef> refs_;
+    struct PendingCheck {
+        Component* component;
+        std::string path;  // JSON path of its entry (or of its overrides)
+    };
+    std::vector<PendingCheck> checks_;
 };
 
 }  // namespace engine

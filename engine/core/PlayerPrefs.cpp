@@ -1,6 +1,7 @@
 #include "engine/core/PlayerPrefs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/core/FileReader.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -19,12 +21,17 @@ namespace engine {
 namespace {
 
 constexpr const char* kFileName = "prefs.json";
+// A store of a few integer keys is a few hundred bytes; anything near this is not our file.
+constexpr std::size_t kMaxFileBytes = 1u << 20;
 
 struct Store {
     std::optional<std::filesystem::path> dir;
     std::map<std::string, int> values;
     bool loaded = false;
     bool dirty = false;
+    // The file exists but could not be read: writing now would replace every key in it with the few
+    // set this run, so the store keeps changes in memory only.
+    bool readOnly = false;
 };
 
 Store& S() {
@@ -74,21 +81,23 @@ void Load() {
         return;
     s.loaded = true;
     s.dirty = false;
+    s.readOnly = false;
     s.values.clear();
     std::filesystem::path file = Dir() / kFileName;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return;  // first run: empty store
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("PlayerPrefs: cannot read {}: {}", file.string(), std::strerror(errno));
-        return;
+    std::string text, why;
+    switch (FileReader::Read(file, text, why, kMaxFileBytes)) {
+        case FileReader::Status::Ok:
+            break;
+        case FileReader::Status::Missing:
+            return;  // first run: empty store
+        default:
+            s.readOnly = true;
+            Log::Error("PlayerPrefs: cannot read {}: {}; running without saving so it is not overwritten",
+                       file.string(), why);
+            return;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
     std::map<std::string, int> parsed;
-    std::string why;
-    if (!Parse(buf.str(), parsed, why)) {
+    if (!Parse(text, parsed, why)) {
         Log::Error("PlayerPrefs: {} is corrupt ({}); starting with an empty store", file.string(), why);
         return;
     }
@@ -125,12 +134,16 @@ bool WriteFile() {
     std::string text = j.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     std::filesystem::path file = dir / kFileName;
-    std::filesystem::path tmp = dir / (std::string(kFileName) + ".tmp");
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temporary name of this writer's own: game instances sharing one data folder must not write
+    // into each other's half-written file.
+    std::string pattern = (dir / (std::string(kFileName) + ".XXXXXX")).string();
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    std::filesystem::path tmp = pattern;
     if (fd < 0) {
         Log::Error("PlayerPrefs: cannot write {}: {}", tmp.string(), std::strerror(errno));
         return false;
     }
+    ::fchmod(fd, 0644);  // mkostemp makes it 0600
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     int err = errno;
     ok = (::close(fd) == 0) && ok;
@@ -205,6 +218,8 @@ bool PlayerPrefs::Save() {
     Load();
     if (!S().dirty)
         return true;
+    if (S().readOnly)
+        return false;  // said once, when the file could not be read
     return WriteFile();
 }
 
@@ -221,8 +236,14 @@ std::filesystem::path PlayerPrefs::FilePath() {
     return Dir() / kFileName;
 }
 
+bool PlayerPrefs::IsReadOnly() {
+    Load();
+    return S().readOnly;
+}
+
 void PlayerPrefs::Reload() {
     S().loaded = false;
+    S().readOnly = false;
     S().dirty = false;
     S().values.clear();
 }

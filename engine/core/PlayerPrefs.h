@@ -11,7 +11,9 @@ namespace engine {
 // Every change is written through at once: the file is replaced atomically (temporary file, fsync,
 // rename over the old one, fsync of the directory), so a crash or a kill at any moment leaves either
 // the previous complete state or the new one, never a torn file, and no change waits for a clean exit.
-// A missing file reads as empty; an unreadable or corrupt one is logged as an error and read as empty.
+// A missing file reads as empty; a corrupt one is logged as an error and read as empty. One that exists
+// but cannot be read (permissions, not a regular file, absurdly large) is logged once and never
+// overwritten: the run goes on without saving, its changes kept in memory only.
 class PlayerPrefs {
 public:
     static bool HasKey(const std::string& key);
@@ -22,6 +24,8 @@ public:
     // Writes the file if anything changed since the last successful write. False when writing failed
     // (logged); the values stay in memory and the next change or Save tries again.
     static bool Save();
+    // True while the file exists but could not be read, so nothing is written this run.
+    static bool IsReadOnly();
 
     // Points the store at another directory and reloads from it (the --data-dir flag; tests).
     static void SetDataDirectory(const std::filesystem::path& dir);

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneRegistry.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -93,6 +94,8 @@ bool SceneManager::LoadNow(const Target& target) {
         Log::Error("Scene '{0}' failed to load", target.name);
         return false;
     }
+    if (Engine::HasCurrent())
+        Time::MarkLevelLoaded();
     r.loaded.SafeInvoke(scene);
     return true;
 }

@@ -65,6 +65,13 @@ double Time::timeAsDouble() {
 float Time::fixedTime() {
     return static_cast<float>(FrameClock::state().fixedTime);
 }
+float Time::timeSinceLevelLoad() {
+    return static_cast<float>(timeAsDouble() - FrameClock::state().levelLoadTime);
+}
+void Time::MarkLevelLoaded() {
+    TimeState& s = FrameClock::state();
+    s.levelLoadTime = s.time;
+}
 float Time::timeScale() {
     return FrameClock::state().timeScale;
 }

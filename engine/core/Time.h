@@ -14,6 +14,10 @@ public:
     static float time();
     static double timeAsDouble();
     static float fixedTime();
+    // Game time since the active scene was loaded (scaled, like time()).
+    static float timeSinceLevelLoad();
+    // Called by the scene manager when a scene has been loaded.
+    static void MarkLevelLoaded();
     // 1 is normal speed; 0 pauses game time and fixed steps (frames still run).
     static float timeScale();
     static void SetTimeScale(float scale);

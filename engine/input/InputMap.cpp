@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/FileReader.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -244,6 +245,10 @@ bool InputMap::Parse(std::string_view text, InputMap& out, std::string& error) {
     } catch (const json::parse_error& e) {
         error = fmt::format("not valid JSON at byte {}", e.byte);
         return false;
+    } catch (const json::exception& e) {
+        // A number too large for a double ("1e400") is an out_of_range error, not a parse_error.
+        error = fmt::format("not valid JSON: {}", e.what());
+        return false;
     }
     try {
         out = ReadMap(root);
@@ -255,18 +260,18 @@ bool InputMap::Parse(std::string_view text, InputMap& out, std::string& error) {
 }
 
 bool InputMap::LoadFile(const std::string& path, InputMap& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the file";
-        return false;
+    std::string text, why;
+    switch (FileReader::Read(path, text, why)) {
+        case FileReader::Status::Ok:
+            break;
+        case FileReader::Status::Missing:
+            error = "cannot open the file";
+            return false;
+        default:
+            error = "cannot read the file: " + why;
+            return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read the file";
-        return false;
-    }
-    return Parse(text.str(), out, error);
+    return Parse(text, out, error);
 }
 
 InputMap InputMap::LoadOrDefaults(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/FieldCheck.h"
 #include "engine/physics/BulletConvert.h"
 
 namespace engine {
@@ -19,6 +20,13 @@ Vector3 AbsScale(Vector3 v, Vector3 s) {
 void BoxCollider::SetCenter(Vector3 c) {
     center_ = c;
     MarkShapeDirty();
+}
+
+void BoxCollider::CheckValues(FieldCheck& check) const {
+    Collider::CheckValues(check);
+    // A flat box (one axis 0) is a fine floor; a negative one has no inside, a huge one overflows.
+    check.Range("size", size_, 0.0, 1e4, "m");
+    check.Range("center", center_, -1e4, 1e4, "m");
 }
 
 void BoxCollider::SetSize(Vector3 s) {

@@ -14,6 +14,8 @@ public:
                                                  Quaternion& localRotation) override;
     float Volume(Vector3 lossyScale) const override;
 
+    void CheckValues(FieldCheck& check) const override;
+
     void Fields(FieldVisitor& v) {
         Collider::Fields(v);
         v("center", center_);

@@ -1,7 +1,10 @@
 #include "engine/physics/Collider.h"
 
 #include <btBulletCollisionCommon.h>
+#include <fmt/format.h>
 
+#include "engine/core/FieldCheck.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -84,6 +87,17 @@ Bounds Collider::bounds() const {
     float margin = shape_->getMargin();
     b.SetMinMax(FromBt(mn) + Vector3::one() * margin, FromBt(mx) - Vector3::one() * margin);
     return b;
+}
+
+void Collider::CheckValues(FieldCheck& check) const {
+    check.Range("friction", friction_, 0.0, 100.0);
+    check.Range("bounciness", bounciness_, 0.0, 1.0);
+    // A mirrored shape turns inside out in the physics: nothing stands on it.
+    const Vector3 s = transform()->lossyScale();
+    if (s.x < 0 || s.y < 0 || s.z < 0)
+        check.Fail("", fmt::format("a collider under a negative scale [{}, {}, {}] has no inside; mirror the "
+                                   "model, not the collider's object",
+                                   s.x, s.y, s.z));
 }
 
 }  // namespace engine

@@ -42,6 +42,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void CheckValues(FieldCheck& check) const override;
 
     // Designer fields shared by every collider, by the names of the properties above.
     void Fields(FieldVisitor& v) {

@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsLayers.h"
 
+#include <cmath>
+
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
@@ -26,6 +28,14 @@ bool ApplyPhysicsLayers(const PhysicsLayers& layers) {
                 Log::Error("Physics layers: ignored pair names layer {0}, outside 0…31", layer);
                 return false;
             }
+    // Gravity of 1e30 overflows every force sum in the first step. 1000 m/s² is a hundred Earths.
+    const Vector3 g = layers.Gravity;
+    for (float c : {g.x, g.y, g.z})
+        if (!std::isfinite(c) || std::fabs(c) > 1000.0f) {
+            Log::Error("Physics layers: Gravity [{0}, {1}, {2}] is outside the accepted -1000 … 1000 m/s² per axis",
+                       g.x, g.y, g.z);
+            return false;
+        }
     PhysicsSettings settings;
     settings.gravity = layers.Gravity;
     settings.queriesHitTriggers = layers.QueriesHitTriggers;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -512,10 +514,63 @@ void PhysicsWorldImpl::BeforeStep(float dt) {
             b->setLinearVelocity(v);
             b->setAngularVelocity(w);
         }
+        // A NaN handed in by game code (a velocity, a force) is caught before the solver can pass it
+        // to every body in contact.
+        if (Diverged(*b))
+            PutBack(*rb);
         rb->preStepVelocity_ = FromBt(b->getLinearVelocity());
         rb->preStepAngularVelocity_ = FromBt(b->getAngularVelocity());
         rb->preStepCenterOfMass_ = FromBt(b->getCenterOfMassPosition());
     }
+}
+
+bool PhysicsWorldImpl::Diverged(const btRigidBody& b) {
+    // Non-finite, or so far or so fast that the next step's sums would be: either way the body would
+    // drag every body it touches (through the solver) into the same state.
+    const btTransform& t = b.getWorldTransform();
+    const btVector3 o = t.getOrigin(), v = b.getLinearVelocity(), w = b.getAngularVelocity();
+    const btVector3 f = b.getTotalForce(), m = b.getTotalTorque();
+    const btQuaternion r = t.getRotation();
+    const float values[] = {o.x(), o.y(), o.z(), v.x(), v.y(), v.z(), w.x(), w.y(), w.z(), f.x(),
+                            f.y(), f.z(), m.x(), m.y(), m.z(), r.x(), r.y(), r.z(), r.w()};
+    for (float x : values)
+        if (!std::isfinite(x))
+            return true;
+    return o.length2() > kMaxDistance * kMaxDistance || v.length2() > kMaxSpeed * kMaxSpeed;
+}
+
+void PhysicsWorldImpl::PutBack(Rigidbody& rb) {
+    ++divergedSteps;
+    if (!rb.reportedDiverged_) {
+        rb.reportedDiverged_ = true;
+        Log::Error("Physics: the body \"{}\" went non-finite or out of range in a step; put back at its last "
+                   "good pose, at rest (reported once per body)",
+                   rb.gameObject() ? rb.gameObject()->name() : std::string("?"));
+    }
+    // The pose the scene last received from this body; it was checked when it was written.
+    Vector3 p = rb.syncedPosition_;
+    Quaternion q = rb.syncedRotation_;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(q.x) ||
+        !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w)) {
+        p = Vector3::zero();
+        q = Quaternion::identity();
+    }
+    btRigidBody* b = rb.body_.get();
+    const btTransform t = CenterOfMassPose(p, q, rb.centerOfMass_);
+    b->setWorldTransform(t);
+    b->setInterpolationWorldTransform(t);
+    b->setLinearVelocity(btVector3(0, 0, 0));
+    b->setAngularVelocity(btVector3(0, 0, 0));
+    b->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    b->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    b->clearForces();
+    rb.force_ = rb.torque_ = rb.impulse_ = rb.angularImpulse_ = Vector3::zero();
+    rb.velocity_ = rb.angularVelocity_ = Vector3::zero();
+    // Cached contact points of the broken step would feed the solver the same values again.
+    if (btBroadphaseProxy* proxy = b->getBroadphaseHandle())
+        world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
+    ps::SetWorldPose(&rb, p, q);
+    ps::GetWorldPose(&rb, rb.syncedPosition_, rb.syncedRotation_);
 }
 
 void PhysicsWorldImpl::AfterStep(float dt) {
@@ -535,6 +590,10 @@ void PhysicsWorldImpl::AfterStep(float dt) {
             float wl = w.length();
             if (wl > rb->maxAngularVelocity_ && wl > 0.0f)
                 b->setAngularVelocity(w * (rb->maxAngularVelocity_ / wl));
+        }
+        if (!rb->isKinematic_ && Diverged(*b)) {
+            PutBack(*rb);
+            continue;
         }
         const btTransform& t = b->getWorldTransform();
         Quaternion q = FromBt(t.getRotation());

@@ -229,6 +229,10 @@ void PhysicsWorld::EndQueryBatch() {
         --queryBatchDepth_;
 }
 
+uint64_t PhysicsWorld::divergedBodies() const {
+    return impl_->divergedSteps;
+}
+
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0.0f))
         return;

@@ -82,6 +82,9 @@ public:
 
     // Number of fixed steps run so far.
     uint64_t stepCount() const { return stepCount_; }
+    // How often a body went non-finite (or absurdly far or fast) in a step and was put back at its
+    // last good pose, at rest; each body is logged the first time.
+    uint64_t divergedBodies() const;
 
     // --- registration by the components ---
     void Register(Rigidbody* body);

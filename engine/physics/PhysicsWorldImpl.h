@@ -92,6 +92,12 @@ struct PhysicsWorldImpl {
     // Step phases.
     void BeforeStep(float dt);
     void AfterStep(float dt);
+    // The guard that keeps one broken body from spreading NaN through the world.
+    static constexpr float kMaxDistance = 1e7f;  // m from the origin
+    static constexpr float kMaxSpeed = 1e5f;     // m/s
+    static bool Diverged(const btRigidBody& b);
+    void PutBack(Rigidbody& rb);
+    std::uint64_t divergedSteps = 0;  // bodies put back, summed over steps
     void CheckJointBreaks();
     void GatherContacts();
     void DeliverEvents();

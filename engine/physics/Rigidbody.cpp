@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/FieldCheck.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SceneAccess.h"
@@ -22,6 +23,16 @@ Rigidbody::Rigidbody() = default;
 
 Rigidbody::~Rigidbody() {
     PhysicsWorld::Instance().Unregister(this);
+}
+
+void Rigidbody::CheckValues(FieldCheck& check) const {
+    // Outside these the solver's sums overflow or lose every digit against the bodies it meets
+    // (1e-45 kg or 1e20 kg both give NaN from the first step). Drag beyond 1000/s stops any body
+    // in a step anyway.
+    check.Range("mass", mass_, 1e-3, 1e6, "kg");
+    check.Range("drag", drag_, 0.0, 1e3, "1/s");
+    check.Range("angularDrag", angularDrag_, 0.0, 1e3, "1/s");
+    check.Range("maxAngularVelocity", maxAngularVelocity_, 0.0, 1e4, "rad/s");
 }
 
 void Rigidbody::Awake() {

@@ -94,6 +94,7 @@ public:
     }
 
     // --- used by the physics world ---
+    void CheckValues(FieldCheck& check) const override;
     void Awake() override;
     void OnDestroy() override;
     btRigidBody* bulletBody() const { return body_.get(); }
@@ -122,6 +123,7 @@ private:
     Quaternion rotateTarget_;
 
     // Pose of the object as last written by or to the body; a difference means game code moved it.
+    bool reportedDiverged_ = false;  // the physics step put it back once already (logged then)
     Vector3 syncedPosition_;
     Quaternion syncedRotation_;
     Vector3 syncedScale_{1, 1, 1};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/FieldCheck.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
@@ -77,6 +78,20 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
 
 Rigidbody* WheelCollider::attachedRigidbody() const {
     return GetComponentInParent<Rigidbody>();
+}
+
+void WheelCollider::CheckValues(FieldCheck& check) const {
+    // A wheel of radius 0 never turns the car's torque into force; a suspension of 1e20 m casts
+    // through the world and its spring sums overflow.
+    check.Range("center", center_, -100.0, 100.0, "m");
+    check.Above("radius", radius_, 0.0, 10.0, "m");
+    check.Above("mass", mass_, 0.0, 1e4, "kg");
+    check.Range("suspensionDistance", suspensionDistance_, 0.0, 10.0, "m");
+    check.Range("suspensionSpring/spring", suspensionSpring_.spring, 0.0, 1e8, "N/m");
+    check.Range("suspensionSpring/damper", suspensionSpring_.damper, 0.0, 1e7, "N·s/m");
+    check.Range("suspensionSpring/targetPosition", suspensionSpring_.targetPosition, 0.0, 1.0);
+    check.Range("forceAppPointDistance", forceAppPointDistance_, -10.0, 10.0, "m");
+    check.Range("wheelDampingRate", wheelDampingRate_, 0.0, 1e4, "N·m·s");
 }
 
 void WheelCollider::OnEnable() {

@@ -89,6 +89,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void CheckValues(FieldCheck& check) const override;
 
     // Designer fields, by the names of the properties above.
     void Fields(FieldVisitor& v) {

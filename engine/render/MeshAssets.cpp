@@ -34,6 +34,10 @@ MeshPtr MeshAssets::Load(const std::string& name, DataErrors& errors) {
                     errors.Add(DataError{file.string(), "/params/" + k, "expected a number"});
                     return nullptr;
                 }
+                if (std::string why; !MeshGenerators::CheckParameter(k, v.get<double>(), why)) {
+                    errors.Add(DataError{file.string(), "/params/" + k, why});
+                    return nullptr;
+                }
                 params[k] = v.get<float>();
             }
         }

@@ -1,7 +1,10 @@
 #include "engine/render/MeshGenerators.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/math/Mathf.h"
 
@@ -344,6 +347,28 @@ MeshPtr MeshGenerators::Wall(float length, float height, float thickness) {
     Builder b;
     BoxFaces(b, {0, height * 0.5f, 0}, {length, height, thickness}, 1.0f, true);
     return b.Finish("Wall");
+}
+
+bool MeshGenerators::CheckParameter(const std::string& key, double value, std::string& why) {
+    // Counts decide how much is allocated, so they have a tight ceiling; places and angles (a panel's
+    // pivot, its cut along the body) may be negative; every other parameter is a size.
+    static const std::set<std::string> counts{"subdivisions", "slices", "ringVertices", "cols", "rows"};
+    static const std::set<std::string> signedValues{"pivotX", "pivotY", "pivotZ", "zFrom", "zTo", "aFrom",
+                                                    "aTo",    "yFrom",  "yTo",    "offset", "side"};
+    double lo = 0.0, hi = 1e4;
+    if (key == "segments") {
+        lo = 3;
+        hi = 512;
+    } else if (counts.count(key)) {
+        lo = 1;
+        hi = 512;
+    } else if (signedValues.count(key)) {
+        lo = -1e4;
+    }
+    if (std::isfinite(value) && value >= lo && value <= hi)
+        return true;
+    why = fmt::format("{} is outside the accepted {} … {}", value, lo, hi);
+    return false;
 }
 
 MeshPtr MeshGenerators::ByName(const std::string& name, const std::map<std::string, float>& p) {

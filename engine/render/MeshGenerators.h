@@ -64,6 +64,10 @@ public:
     // The generators by name for content files ("Box", "Plane", "Cylinder", "Wheel", "CarBody", "CarPanel", "Glass",
     // "Lamp", "Ramp", "Wall"); missing parameters take the defaults. Unknown names give null.
     static MeshPtr ByName(const std::string& name, const std::map<std::string, float>& params = {});
+    // The accepted range of a content file's generator parameter: counts ("segments", "subdivisions")
+    // bound the vertices made, so "segments": 1e8 cannot eat the machine's memory; sizes and tilings
+    // are 0 … 10000. False with the reason.
+    static bool CheckParameter(const std::string& key, double value, std::string& why);
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "src/effects/VehicleSFX.h"
 #include "src/vehicles/CarController.h"
 
 namespace curbside {
@@ -17,7 +19,8 @@ void GlassDO::InitDamageObject() {
 
     ShowShards(false);
     Renderer = GetComponent<engine::Renderer>();
-    car_ = GetComponentInParent<CarController>();
+    if (CarController* car = GetComponentInParent<CarController>())
+        VehicleSFX = car->VehicleSFX();
     if (Renderer) {
         Materials = Renderer->materials();
         if (HasGlassSlot())
@@ -52,6 +55,8 @@ void GlassDO::DoDeath() {
         }
     }
     ShowShards(true);
+    if (curbside::VehicleSFX* sfx = VehicleSFX.get())
+        sfx->PlayGlassShards(SoundShardsType, transform()->position());
 }
 
 void GlassDO::RestoreObject() {

@@ -12,6 +12,7 @@
 namespace curbside {
 
 class CarController;
+class VehicleSFX;
 
 // A pane of glass (and, through the lamps, a lens) that breaks when its health runs out: its glass
 // material turns to the broken one, or the pane disappears when there is none; shards fly. A restore
@@ -41,8 +42,8 @@ private:
     bool HasGlassSlot() const;
     void ShowShards(bool show);
 
-    // The car the glass sits on; its sound component plays the shards.
-    engine::Ref<CarController> car_;
+    // The sound of the car the glass sits on, which plays the shards; none off a car.
+    engine::Ref<curbside::VehicleSFX> VehicleSFX;
 };
 
 }  // namespace curbside

@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/platform/Screen.h"
+#include "src/effects/VehicleSFX.h"
 #include "src/foundation/B.h"
 #include "src/game/NotificationCenter.h"
 #include "src/player/PlayerController.h"
@@ -184,7 +185,8 @@ void GameController::LevelSuccessfull() {
 
 void GameController::SetNextCar() {
     if (CarController* car = playerCar1_.get())
-        PlayerController::RemoveStudioListiner(car);
+        if (VehicleSFX* sfx = car->VehicleSFX())
+            sfx->RemoveStudioListiner();
     if (AllCars.empty())
         return;  // nothing to switch to
     int index = 1;

@@ -1,5 +1,6 @@
 #include "src/game/GameScenes.h"
 
+#include <limits>
 #include <optional>
 
 #include "engine/core/CommandLine.h"
@@ -18,9 +19,14 @@ void GameScenes::AddFlags(engine::CommandLine& cli) {
     if (!cli.IsRegistered("--scene"))
         cli.AddOption("--scene", "NAME", "start in this scene (default: Splash)");
     if (!cli.IsRegistered("--level"))
-        cli.AddOption("--level", "N", "play level N (stored as the saved level)");
+        cli.AddOption("--level", "N", "play level N (stored as the saved level; 1 … 2147483647)");
     if (!cli.IsRegistered("--gearbox"))
         cli.AddOption("--gearbox", "MODE", "manual or automatic: the gearbox of every car you drive (stored)");
+}
+
+bool GameScenes::CheckFlags(engine::CommandLine& cli) {
+    // The saved level is an int counted from 1: anything else would be wrapped or dropped on storing.
+    return cli.RequireInt("--level", 1, std::numeric_limits<int>::max());
 }
 
 bool GameScenes::ApplyFlags(const engine::CommandLine& cli) {

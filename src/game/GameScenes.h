@@ -14,6 +14,8 @@ public:
 
     // --scene NAME, --level N and --gearbox MODE.
     static void AddFlags(engine::CommandLine& cli);
+    // Range checks of the game's numeric flags after parsing; false with cli.error() set.
+    static bool CheckFlags(engine::CommandLine& cli);
     // Stores --gearbox as the player's setting; false (with one error line) for an unknown mode.
     static bool ApplyFlags(const engine::CommandLine& cli);
     // Lists the game's scenes in build order: "Splash", "Menu", "Game".

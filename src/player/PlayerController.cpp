@@ -1,8 +1,8 @@
 #include "src/player/PlayerController.h"
 
-#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
+#include "src/effects/VehicleSFX.h"
 #include "src/foundation/B.h"
 #include "src/vehicles/CarController.h"
 #include "src/vehicles/VehicleController.h"
@@ -46,14 +46,16 @@ bool PlayerController::Initialize(VehicleController* vehicle) {
             p->Initialize(vehicle);
     vehicle->IsPlayerVehicle = true;
     if (Car() && NeedAddAudiolistinerToCar)
-        AddStudioListiner(Car());
+        if (VehicleSFX* sfx = Car()->VehicleSFX())
+            sfx->AddStudioListiner();
     return true;
 }
 
 void PlayerController::Uninitialize() {
     if (CarController* car = Car()) {
         if (NeedAddAudiolistinerToCar)
-            RemoveStudioListiner(car);
+            if (VehicleSFX* sfx = car->VehicleSFX())
+                sfx->RemoveStudioListiner();
         car->StopEngine();
     }
     if (VehicleController* v = Vehicle())
@@ -82,30 +84,6 @@ void PlayerController::SetWorldPos(engine::Transform* target) {
         return;
     transform()->SetPosition(target->position());
     transform()->SetRotation(target->rotation());
-}
-
-void PlayerController::AddStudioListiner(VehicleController* vehicle) {
-    if (!vehicle)
-        return;
-    engine::GameObject* go = vehicle->gameObject();
-    // A listener removed a moment ago is still there until the end of the frame; re-binding the
-    // same car must not revive it, or the car would end the frame deaf.
-    engine::AudioListener* listener = nullptr;
-    for (engine::AudioListener* l : go->GetComponents<engine::AudioListener>())
-        if (!l->IsMarkedForDestroy()) {
-            listener = l;
-            break;
-        }
-    if (!listener)
-        listener = go->AddComponent<engine::AudioListener>();
-    listener->SetEnabled(true);
-}
-
-void PlayerController::RemoveStudioListiner(VehicleController* vehicle) {
-    if (!vehicle)
-        return;
-    for (engine::AudioListener* listener : vehicle->gameObject()->GetComponents<engine::AudioListener>())
-        engine::Destroy(listener);
 }
 
 }  // namespace curbside

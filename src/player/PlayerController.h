@@ -12,7 +12,7 @@ namespace curbside {
 class CarController;
 
 // The root of one player: binding it to a car binds every per-player component it lists to the same
-// car, marks the car as the player's and moves the audio listener onto it. Built from the desktop or
+// car, marks the car as the player's and moves the audio listener onto it (through the car's sound). Built from the desktop or
 // the mobile template of the resources settings.
 class PlayerController : public InitializePlayer {
 public:
@@ -43,11 +43,6 @@ public:
     void ExitFromCar();
     // Puts the player's object at the target's world position, then its world rotation.
     void SetWorldPos(engine::Transform* target);
-
-    // The car's audio listener, switched on when the player takes the car and removed when the player
-    // leaves it. (The car's sound component will take this over once it exists.)
-    static void AddStudioListiner(VehicleController* vehicle);
-    static void RemoveStudioListiner(VehicleController* vehicle);
 
 private:
     bool canExitFromCar_ = false;

@@ -1,8 +1,11 @@
 #include "src/vehicles/CarController.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/FieldCheck.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "src/foundation/ActionExtentions.h"
@@ -15,6 +18,25 @@ namespace curbside {
 ENGINE_REGISTER_COMPONENT(CarController)
 
 // ---- creation ----
+
+void CarController::CheckValues(engine::FieldCheck& check) const {
+    VehicleController::CheckValues(check);
+    // Each of these leaves a car that loads and never moves: no torque, no rpm window, or a gear
+    // train that multiplies the engine by zero.
+    if (Engine.MotorTorqueFromRpmCurve.length() == 0)
+        check.Fail("Engine/MotorTorqueFromRpmCurve",
+                   "the engine needs a torque curve (is the \"Engine\" block missing?)");
+    check.Range("Engine/MaxMotorTorque", Engine.MaxMotorTorque, 0.0, 1e5, "N·m");
+    if (check.Above("Engine/MaxRPM", Engine.MaxRPM, 0.0, 1e5, "rpm"))
+        check.Range("Engine/MinRPM", Engine.MinRPM, 0.0, Engine.MaxRPM, "rpm (up to MaxRPM)");
+    if (Gearbox.GearsRatio.empty())
+        check.Fail("Gearbox/GearsRatio", "the gearbox needs at least one forward gear ratio");
+    for (std::size_t i = 0; i < Gearbox.GearsRatio.size(); ++i)
+        check.Above(fmt::format("Gearbox/GearsRatio/{}", i).c_str(), Gearbox.GearsRatio[i], 0.0, 100.0);
+    check.Above("Gearbox/MainRatio", Gearbox.MainRatio, 0.0, 100.0);
+    if (Gearbox.HasRGear)
+        check.Above("Gearbox/ReversGearRatio", Gearbox.ReversGearRatio, 0.0, 100.0);
+}
 
 void CarController::Awake() {
     // 1. The vehicle's own creation.

@@ -116,6 +116,7 @@ public:
     void ExitFromCar();
 
     // --- engine callbacks ---
+    void CheckValues(engine::FieldCheck& check) const override;
     void Awake() override;
     void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider& other) override;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/DataError.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -20,15 +21,28 @@ namespace curbside {
 namespace {
 constexpr const char* kCarsFolder = "templates/cars";
 
-// Whether a template file's root object carries a CarController (wheel and body parts do not).
-bool RootIsCar(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("components") || !j["components"].is_array())
+// Whether a template file's root object carries a CarController (wheel and body parts do not). A file
+// that cannot be read or parsed is neither: its reason goes to `broken`, so a typo in one car is
+// reported as what it is and never hides the others.
+bool RootIsCar(const std::filesystem::path& file, std::vector<std::string>& broken) {
+    nlohmann::json j;
+    engine::DataErrors errors(file.string());
+    if (!engine::Assets::ReadJsonFile(file, j, errors)) {
+        broken.push_back(errors.ToString());
         return false;
-    for (const auto& c : j["components"])
-        if (c.is_object() && c.value("type", "") == "CarController")
+    }
+    if (!j.is_object())
+        return false;
+    auto components = j.find("components");
+    if (components == j.end() || !components->is_array())
+        return false;
+    for (const auto& c : *components) {
+        if (!c.is_object())
+            continue;
+        auto type = c.find("type");
+        if (type != c.end() && type->is_string() && type->get<std::string>() == "CarController")
             return true;
+    }
     return false;
 }
 }  // namespace
@@ -46,11 +60,16 @@ void CarDriveFlags::AddFlags(engine::CommandLine& cli) {
 }
 
 std::vector<std::string> CarDriveFlags::ListCars() {
+    std::vector<std::string> broken;
+    return ListCars(broken);
+}
+
+std::vector<std::string> CarDriveFlags::ListCars(std::vector<std::string>& broken) {
     std::vector<std::string> names;
     const std::filesystem::path dir = engine::Assets::ContentRoot() / kCarsFolder;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json" && RootIsCar(entry.path()))
+        if (entry.is_regular_file() && entry.path().extension() == ".json" && RootIsCar(entry.path(), broken))
             names.push_back(entry.path().stem().string());
     }
     std::sort(names.begin(), names.end());
@@ -68,17 +87,27 @@ std::string CarDriveFlags::StartScene(const engine::CommandLine& cli, std::strin
 
 int CarDriveFlags::Prepare(const engine::CommandLine& cli) {
     session().reset();
+    std::vector<std::string> broken;
     if (cli.Has("--list-cars")) {
-        for (const std::string& name : ListCars()) fmt::print(stdout, "{}\n", name);
+        for (const std::string& name : ListCars(broken)) fmt::print(stdout, "{}\n", name);
+        for (const std::string& why : broken) fmt::print(stderr, "curbside: --list-cars: skipped {}\n", why);
         return 0;
     }
     if (!cli.Has("--car") && !cli.Has("--drive") && !cli.Has("--record"))
         return -1;
     Session s;
-    const std::vector<std::string> cars = ListCars();
+    const std::vector<std::string> cars = ListCars(broken);
     // The name picks one of the listed templates and nothing else: it never becomes a path of its own.
     s.car = cli.ValueOr("--car", cars.empty() ? "" : cars.front());
     if (std::find(cars.begin(), cars.end(), s.car) == cars.end()) {
+        // A car file that exists but does not parse is named with its reason, not as unknown.
+        const std::string file = (engine::Assets::ContentRoot() / kCarsFolder / (s.car + ".json")).string();
+        for (const std::string& why : broken) {
+            if (why.rfind(file + ":", 0) == 0) {
+                fmt::print(stderr, "curbside: --car: {}\n", why);
+                return 2;
+            }
+        }
         fmt::print(stderr, "curbside: --car: unknown car \"{}\" (known: {})\n", s.car, fmt::join(cars, ", "));
         return 2;
     }

@@ -36,6 +36,8 @@ public:
 
     // Car template names under content/templates/cars: the templates whose root is a car, sorted.
     static std::vector<std::string> ListCars();
+    // The same, adding one line (file and reason) to `broken` per car file that cannot be read.
+    static std::vector<std::string> ListCars(std::vector<std::string>& broken);
     // The session's drive and record settings, applied to a freshly loaded scene.
     static void ApplyToScene(engine::Scene& scene);
 

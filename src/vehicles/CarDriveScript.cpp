@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/FileReader.h"
+
 namespace curbside {
 
 namespace {
@@ -139,14 +141,12 @@ std::optional<CarDriveScript> CarDriveScript::Parse(std::string_view text, std::
 }
 
 std::optional<CarDriveScript> CarDriveScript::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot be read", file.string());
+    std::string text, why;
+    if (engine::FileReader::Read(file, text, why) != engine::FileReader::Status::Ok) {
+        error = fmt::format("{}: cannot be read: {}", file.string(), why);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto script = Parse(text.str(), error);
+    auto script = Parse(text, error);
     if (!script)
         error = fmt::format("{}: {}", file.string(), error);
     return script;

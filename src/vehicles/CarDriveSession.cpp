@@ -1,5 +1,8 @@
 #include "src/vehicles/CarDriveSession.h"
 
+#include <fmt/format.h>
+
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -9,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "src/effects/VehicleSFX.h"
 #include "src/player/CameraController.h"
 #include "src/player/CarControllerInput.h"
 #include "src/vehicles/CarController.h"
@@ -54,11 +58,21 @@ void FollowWithChaseCamera(CarController& car) {
     if (auto* camera = go ? go->GetComponent<CameraController>() : nullptr)
         camera->Initialize(&car);
 }
+// Likewise a scene without a player hears nothing from the car's seat (a --record-audio of the
+// proving ground would be heard from the world's origin): the drive takes the car's listener.
+void HearFromTheCar(CarController& car) {
+    if (engine::AudioSystem* audio = engine::AudioSystem::Find(); audio && audio->activeListener())
+        return;
+    if (VehicleSFX* sfx = car.VehicleSFX())
+        sfx->AddStudioListiner();
+}
 }  // namespace
 
 void CarDriveSession::FixedUpdate() {
     if (!setUp_)
         Setup();
+    if (CarTelemetry* t = telemetry_.get(); t && t->failed())
+        failed_ = true;
     if (!playing_)
         return;
     // The session keeps its own clock: the car (and the driver on it) is switched off when a level
@@ -67,12 +81,20 @@ void CarDriveSession::FixedUpdate() {
     if (!input_ && car_ && driver_ && car_->CarControl.get() != static_cast<ICarControl*>(driver_.get()))
         car_->CarControl = driver_.get();  // nothing else steers a car under a scripted driver
     if (QuitAfterScript && elapsed_ >= quitAt_)
-        engine::Engine::Current().Quit(0);
+        engine::Engine::Current().Quit(failed_ ? 1 : 0);
 }
 
 void CarDriveSession::OnDestroy() {
     if (CarControllerInput* input = input_.get())
         input->SetPollingSuspended(false);
+}
+
+void CarDriveSession::Abort(const std::string& why) {
+    // A drive that cannot run must not look like one that did: the run ends at once, with a failure.
+    engine::Log::Error("car drive: {}; stopping", why);
+    failed_ = true;
+    playing_ = false;
+    engine::Engine::Current().Quit(1);
 }
 
 void CarDriveSession::Setup() {
@@ -83,6 +105,7 @@ void CarDriveSession::Setup() {
         auto t = engine::Template::Load(CarTemplate, errors);
         if (!t) {
             engine::Log::Error("{}", errors.ToString());
+            Abort(fmt::format("the car \"{}\" cannot be placed", CarTemplate));
             return;
         }
         engine::Vector3 position{0, 0.05f, 0};
@@ -93,11 +116,14 @@ void CarDriveSession::Setup() {
         }
         engine::GameObject* go = engine::Instantiate(*t, position, rotation);
         car = go ? go->GetComponent<CarController>() : nullptr;
-        if (!car)
+        if (!car) {
+            Abort(fmt::format("the car \"{}\" cannot be placed", CarTemplate));
             return;
+        }
     }
     car_ = car;
     FollowWithChaseCamera(*car);
+    HearFromTheCar(*car);
     engine::GameObject* carObject = car->gameObject();
     if (Script) {
         CarScriptedControl* driver = carObject->AddComponent<CarScriptedControl>();
@@ -115,8 +141,14 @@ void CarDriveSession::Setup() {
     }
     if (!RecordFile.empty()) {
         std::string error;
-        if (!carObject->AddComponent<CarTelemetry>()->Open(RecordFile, error))
-            engine::Log::Error("--record: {}", error);
+        auto* telemetry = carObject->AddComponent<CarTelemetry>();
+        if (!telemetry->Open(RecordFile, error)) {
+            Abort(fmt::format("--record: {}", error));
+            return;
+        }
+        // A failed write stops the recording, not the drive; the run then ends with a failure code.
+        telemetry->OnFailed = [](const std::string&) { engine::Engine::Current().SetExitCode(1); };
+        telemetry_ = telemetry;
     }
 }
 

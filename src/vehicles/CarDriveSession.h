@@ -11,6 +11,7 @@ namespace curbside {
 class CarController;
 class CarControllerInput;
 class CarScriptedControl;
+class CarTelemetry;
 
 // A command-line drive of one car, on an object of its own in the scene. At its first physics step,
 // when every object of the scene has started, it picks the car: the player's car, else the first
@@ -37,12 +38,15 @@ public:
 
 private:
     void Setup();
+    void Abort(const std::string& why);
 
     bool setUp_ = false;
     bool playing_ = false;
     engine::Ref<CarController> car_;
     engine::Ref<CarScriptedControl> driver_;
     engine::Ref<CarControllerInput> input_;
+    engine::Ref<CarTelemetry> telemetry_;
+    bool failed_ = false;  ///< part of the drive failed: the run ends with a failure code
     float quitAt_ = 0.0f;
     float elapsed_ = 0.0f;
 };

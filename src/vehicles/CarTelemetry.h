@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdio>
 #include <filesystem>
+#include <fmt/format.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,15 @@ public:
         "t,x,y,z,speed,velocity_angle,yaw_rate,rpm,gear,throttle,brake,steer,handbrake,boost,turbo,abs,tcs,"
         "grounded,slip_front,slip_rear";
 
+    // Called once when a write fails (a full disk): recording has stopped, the game goes on.
+    std::function<void(const std::string& reason)> OnFailed;
+
     ~CarTelemetry() override;
     // Opens (replaces) the file and writes the header. Returns false with the reason when it cannot.
     bool Open(const std::filesystem::path& file, std::string& error);
     int rows() const { return rows_; }
+    bool failed() const { return failed_; }
+    const std::string& failure() const { return failure_; }  ///< why recording stopped
 
     void FixedUpdate() override;
     void OnDestroy() override;
@@ -35,12 +42,18 @@ private:
     // Sorts the car's wheels into front and rear by where they sit along the body.
     void BindCar();
     static float MeanSlip(const std::vector<engine::Ref<Wheel>>& wheels);
+    bool WriteLine();
+    void Fail(const char* why);
 
     std::FILE* file_ = nullptr;
     engine::Ref<CarController> car_;
     std::vector<engine::Ref<Wheel>> front_, rear_;
     float t_ = 0.0f;
     int rows_ = 0;
+    bool failed_ = false;
+    std::string path_;
+    std::string failure_;
+    fmt::memory_buffer line_;
 };
 
 }  // namespace curbside

@@ -1,13 +1,18 @@
 #include "src/vehicles/VehicleController.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/FieldCheck.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "src/foundation/ActionExtentions.h"
 #include "src/foundation/B.h"
 #include "src/foundation/C.h"
@@ -24,6 +29,19 @@ constexpr float kMinSqrSpeedForAngle = 0.01f;
 constexpr float kVisibilityPollInterval = 0.5f;  // s of game time
 constexpr float kResetLift = 2.0f;               // m
 }  // namespace
+
+void VehicleController::CheckValues(engine::FieldCheck& check) const {
+    // Without a body on its own object a vehicle has nothing to push: it would hang where it was put.
+    if (!GetComponent<engine::Rigidbody>())
+        check.Fail("", "a vehicle needs a Rigidbody on its own object");
+    if (const engine::Transform* com = COM.get()) {
+        const engine::Vector3 p = com->localPosition();
+        if (!(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) <= 100.0f))
+            check.Fail("COM", fmt::format("the centre of mass [{}, {}, {}] is more than the accepted 100 m from "
+                                          "the vehicle",
+                                          p.x, p.y, p.z));
+    }
+}
 
 void VehicleController::Awake() {
     RB = GetComponent<engine::Rigidbody>();

@@ -73,6 +73,7 @@ public:
     int VehicleDirection() const;
 
     // --- overridable, in the order derived vehicles extend them ---
+    void CheckValues(engine::FieldCheck& check) const override;
     void Awake() override;        // creation: centre of mass, bounds, AI box, base views
     void FixedUpdate() override;  // speed, velocity angle, grounded
     void Update() override {}

@@ -136,3 +136,13 @@ TEST(InputMapContent, ShippedFileMatchesTheBuiltInMap) {
     EXPECT_EQ(shipped.tilt.left, defaults.tilt.left);
     EXPECT_EQ(shipped.tilt.right, defaults.tilt.right);
 }
+
+// Found by the content fuzzer: a number beyond a double threw out of the parser.
+TEST(InputMapParse, ANumberTooLargeForADoubleIsRefusedNotThrown) {
+    for (const char* text : {"10000e+308", R"({"axes": [{"name": "X", "deadZone": 1e400}]})"}) {
+        InputMap map;
+        std::string error;
+        EXPECT_FALSE(InputMap::Parse(text, map, error)) << text;
+        EXPECT_NE(error.find("not valid JSON"), std::string::npos) << error;
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "engine/render/MeshGenerators.h"
 
@@ -95,4 +96,25 @@ TEST(MeshGenerators, ByNameUsesParametersAndRejectsUnknown) {
     EXPECT_NEAR(w->bounds().max().y, 3, 1e-4f);
     EXPECT_TRUE(MeshGenerators::ByName("Wheel"));
     EXPECT_FALSE(MeshGenerators::ByName("Teapot"));
+}
+
+// A content file's generator parameters are bounded: "segments": 1e8 once allocated until the
+// machine ran out of memory.
+TEST(MeshGeneratorParameters, CountsAndSizesAreBounded) {
+    struct Case {
+        const char* key;
+        double value;
+        bool ok;
+    };
+    const Case cases[] = {{"segments", 32, true},        {"segments", 1e8, false}, {"segments", 2, false},
+                          {"subdivisions", 512, true},   {"subdivisions", 1e6, false},
+                          {"radius", 0.34, true},        {"radius", 1e20, false},  {"x", -1, false},
+                          {"tile", std::numeric_limits<double>::infinity(), false},
+                          {"slices", 1e8, false},        {"rows", 0, false},       {"cols", 64, true},
+                          {"pivotZ", -1.52, true},       {"aFrom", -190, true},    {"zFrom", -1e20, false}};
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(engine::MeshGenerators::CheckParameter(c.key, c.value, why), c.ok) << c.key << " " << c.value;
+        EXPECT_EQ(why.empty(), c.ok) << why;
+    }
 }

@@ -86,7 +86,7 @@ protected:
         return j.is_object() && j.contains("CurrentLevel") ? j["CurrentLevel"].get<int>() : -1;
     }
     void ExpectOnlyLevelActive(GameController* game, int level) {
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < game->LevelCount(); ++i) {
             SCOPED_TRACE(i + 1);
             const bool on = i + 1 == level;
             EXPECT_EQ(game->SpawnPoints[i]->activeSelf(), on);
@@ -115,11 +115,13 @@ TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
     GameController* game = GameController::Instance();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->CurrentLevel(), 1);
-    ASSERT_EQ(game->LevelCount(), 6);
+    ASSERT_EQ(game->LevelCount(), 12);
     ExpectOnlyLevelActive(game, 1);
     ExpectCarOnSpawn(game, 1);
     CarController* car = game->PlayerCar1();
-    EXPECT_EQ(game->AllCars.size(), 1u);
+    // The level's other cars stand beside the spawn; the scene's own car comes first and is driven.
+    ASSERT_EQ(game->AllCars.size(), 3u);
+    EXPECT_EQ(game->AllCars[0].get(), car);
     EXPECT_TRUE(car->IsPlayerVehicle);
     auto* input = game->Player1()->GetComponentInChildren<CarControllerInput>();
     ASSERT_NE(input, nullptr);
@@ -160,7 +162,7 @@ TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
 }
 
 TEST_F(GameLevelFlowTest, ASavedLevelBeyondTheLastStartsLevelOneAndMainMenuLoadsTheMenu) {
-    engine::PlayerPrefs::SetInt("CurrentLevel", 7);
+    engine::PlayerPrefs::SetInt("CurrentLevel", 13);
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
     engine_->RunFrames(1);
     GameController* game = GameController::Instance();

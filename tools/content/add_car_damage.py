@@ -97,7 +97,7 @@ def main(path):
               collider={'center': [0, -0.05, round(lenB / 2, 3)], 'size': [w, 0.1, lenB]}),
         panel('BootLid', 9, 45, 5000, [hinge([0, 0, 0], [1, 0, 0], -3, 75)],
               [[0, 0, -lenK], [-0.5, 0, -lenK], [0.5, 0, -lenK]],
-              collider={'center': [0, -0.05, round(-lenK / 2, 3)], 'size': [w, 0.1, lenK]}),
+              collider={'center': [0, -0.05, round(lenK / 2, 3)], 'size': [w, 0.1, -lenK]}),  # the lid runs rearward: lenK < 0
         panel('FrontBumper', 6, 25, 2500,
               [hinge([round(-hw + 0.1, 3), 0, 0.15], [0, 0, 1], -70, 70), hinge([round(hw - 0.1, 3), 0, 0.15], [0, 0, 1], -70, 70)],
               [[0, 0, 0.3], [-0.6, 0, 0.2], [0.6, 0, 0.2]],

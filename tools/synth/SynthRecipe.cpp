@@ -51,6 +51,13 @@ struct Reader {
         Number(j, "sustain", path, e.sustain, 0, 1);
         Number(j, "release", path, e.release, 0, 60);
     }
+    void Mod(const nlohmann::json& j, const std::string& path, Modulation& m) {
+        if (!j.is_object())
+            return Fail(path, "expected an object");
+        Known(j, path, {"frequency", "depth"});
+        Number(j, "frequency", path, m.frequency, 0, 1000);
+        Number(j, "depth", path, m.depth, 0, 1);
+    }
     void Known(const nlohmann::json& j, const std::string& path, std::initializer_list<const char*> keys) {
         for (const auto& [k, v] : j.items())
             if (std::none_of(keys.begin(), keys.end(), [&](const char* n) { return k == n; }))
@@ -78,10 +85,13 @@ bool Recipe::FromJson(const nlohmann::json& j, Recipe& out, std::string& error) 
         if (!l.is_object()) {
             r.Fail("/loop", "expected an object");
         } else {
-            r.Known(l, "/loop", {"start", "end"});
+            r.Known(l, "/loop", {"start", "end", "crossfade"});
             out.loopEnd = out.length;
             r.Number(l, "start", "/loop", out.loopStart, 0, out.length);
             r.Number(l, "end", "/loop", out.loopEnd, 0, out.length);
+            r.Number(l, "crossfade", "/loop", out.loopCrossfade, 0, 10);
+            if (r.ok && out.loopCrossfade > 0.0f && out.loopEnd - out.loopStart < out.loopCrossfade)
+                r.Fail("/loop/crossfade", "longer than the loop");
             if (r.ok && out.loopEnd <= out.loopStart)
                 r.Fail("/loop", "end must come after start");
         }
@@ -98,7 +108,8 @@ bool Recipe::FromJson(const nlohmann::json& j, Recipe& out, std::string& error) 
             continue;
         }
         r.Known(lj, path,
-                {"tone", "noise", "frequency", "frequencyEnd", "lowpass", "seed", "amplitude", "start",
+                {"tone", "noise", "frequency", "frequencyEnd", "harmonics", "roughness", "vibrato", "tremolo",
+                 "pulse", "density", "lowpass", "highpass", "bandpass", "q", "seed", "amplitude", "start",
                  "length", "envelope"});
         Layer layer;
         if (lj.contains("tone") == lj.contains("noise")) {
@@ -126,13 +137,50 @@ bool Recipe::FromJson(const nlohmann::json& j, Recipe& out, std::string& error) 
                 layer.noise = NoiseColor::Pink;
             else if (c == "brown")
                 layer.noise = NoiseColor::Brown;
+            else if (c == "crackle")
+                layer.noise = NoiseColor::Crackle;
             else
-                r.Fail(path + "/noise", "expected \"white\", \"pink\" or \"brown\"");
+                r.Fail(path + "/noise", "expected \"white\", \"pink\", \"brown\" or \"crackle\"");
         }
         const double nyquist = out.sampleRate / 2.0;
         r.Number(lj, "frequency", path, layer.frequency, 1, nyquist);
         r.Number(lj, "frequencyEnd", path, layer.frequencyEnd, 0, nyquist);
         r.Number(lj, "lowpass", path, layer.lowpass, 0, nyquist);
+        r.Number(lj, "highpass", path, layer.highpass, 0, nyquist);
+        r.Number(lj, "bandpass", path, layer.bandpass, 0, nyquist * 0.95);
+        r.Number(lj, "q", path, layer.q, 0.1, 100);
+        r.Number(lj, "roughness", path, layer.roughness, 0, 1);
+        r.Number(lj, "density", path, layer.density, 0.1, nyquist);
+        if (lj.contains("harmonics")) {
+            const auto& h = lj["harmonics"];
+            if (!h.is_array() || h.empty() || h.size() > 64) {
+                r.Fail(path + "/harmonics", "expected a list of 1 to 64 amplitudes");
+            } else {
+                for (std::size_t k = 0; k < h.size(); ++k) {
+                    if (!h[k].is_number() || h[k].get<double>() < 0 || h[k].get<double>() > 16) {
+                        r.Fail(path + "/harmonics/" + std::to_string(k), "expected an amplitude 0 to 16");
+                        break;
+                    }
+                    layer.harmonics.push_back(h[k].get<float>());
+                }
+            }
+        }
+        if (lj.contains("vibrato"))
+            r.Mod(lj["vibrato"], path + "/vibrato", layer.vibrato);
+        if (lj.contains("tremolo"))
+            r.Mod(lj["tremolo"], path + "/tremolo", layer.tremolo);
+        if (lj.contains("pulse")) {
+            const auto& pj = lj["pulse"];
+            const std::string pp = path + "/pulse";
+            if (!pj.is_object()) {
+                r.Fail(pp, "expected an object");
+            } else {
+                r.Known(pj, pp, {"frequency", "width", "roughness"});
+                r.Number(pj, "frequency", pp, layer.pulse.frequency, 0.1, nyquist);
+                r.Number(pj, "width", pp, layer.pulse.width, 0.01, 1);
+                r.Number(pj, "roughness", pp, layer.pulse.roughness, 0, 1);
+            }
+        }
         r.Number(lj, "seed", path, layer.seed, 0, 4294967295.0);
         r.Number(lj, "amplitude", path, layer.amplitude, 0, 16);
         r.Number(lj, "start", path, layer.start, 0, out.length);

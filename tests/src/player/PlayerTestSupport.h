@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Platform.h"
+#include "src/effects/VehicleSFX.h"
 #include "src/player/InitializePlayer.h"
 #include "src/vehicles/CarController.h"
 
@@ -76,7 +77,10 @@ protected:
     static CountingCar* MakeCar(const std::string& name) {
         auto* go = engine::GameObject::Create(name);
         go->SetTag("Player");
-        return go->AddComponent<CountingCar>();
+        auto* car = go->AddComponent<CountingCar>();
+        // The player's listener is placed through the car's sound.
+        engine::GameObject::Create("Sound", go->transform())->AddComponent<VehicleSFX>();
+        return car;
     }
 
     std::unique_ptr<engine::Engine> engine_;

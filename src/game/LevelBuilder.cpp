@@ -1,0 +1,289 @@
+#include "src/game/LevelBuilder.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Assets.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/Log.h"
+#include "engine/core/Template.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "src/foundation/ObjectGroundEntity.h"
+#include "src/game/LevelFile.h"
+#include "src/game/LevelObjects.h"
+#include "src/game/LevelRoute.h"
+#include "src/game/RoadMesh.h"
+
+namespace curbside {
+
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
+
+namespace {
+
+constexpr const char* kCheckpointTemplate = "templates/props/Checkpoint";
+constexpr const char* kFinishTemplate = "templates/props/Finish";
+constexpr const char* kBayFinishTemplate = "templates/props/BayFinish";
+constexpr float kSpawnLift = 0.15f;   // the car is set down just above the road (m)
+constexpr float kPaintLift = 0.012f;  // painted lines sit just above the surface (m)
+constexpr float kCarHalfWidth = 1.2f;  // a driver keeps this much of the road for its own car (m)
+
+Quaternion Yaw(float degrees) { return Quaternion::Euler(0.0f, degrees, 0.0f); }
+
+engine::MaterialPtr LoadMaterial(const std::string& name) { return engine::Assets::Load<engine::Material>(name); }
+
+GameObject* Create(const std::string& name, Transform* parent, Vector3 position, Quaternion rotation) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->transform()->SetPositionAndRotation(position, rotation);
+    return go;
+}
+
+void AddRenderer(GameObject* go, engine::MeshPtr mesh, std::vector<engine::MaterialPtr> materials, bool shadows) {
+    go->AddComponent<engine::MeshFilter>()->SetSharedMesh(std::move(mesh));
+    auto* renderer = go->AddComponent<engine::MeshRenderer>();
+    renderer->SetSharedMaterials(std::move(materials));
+    renderer->castShadows = shadows;
+}
+
+// A box drawn with the shared unit box, scaled; optionally solid (its collider sits on the object,
+// the visual on a child, so the collider is not scaled).
+GameObject* Box(const std::string& name, Transform* parent, Vector3 position, Quaternion rotation, Vector3 size,
+                const std::string& material, bool solid, bool shadows) {
+    GameObject* go = Create(name, parent, position, rotation);
+    GameObject* visual = go;
+    if (solid) {
+        go->AddComponent<engine::BoxCollider>()->SetSize(size);
+        visual = GameObject::Create("Visual", go->transform());
+        visual->transform()->SetLocalPositionAndRotation({}, Quaternion::identity());
+    }
+    visual->transform()->SetLocalScale(size);
+    AddRenderer(visual, engine::Assets::Load<engine::Mesh>("meshes/Box"), {LoadMaterial(material)}, shadows);
+    return go;
+}
+
+// Fits a gate template to the road: the trigger spans the width, the posts stand just outside it
+// and the banner reaches across.
+void FitGate(GameObject* gate, float width, float depth) {
+    if (auto* box = gate->GetComponent<engine::BoxCollider>())
+        box->SetSize({width, box->size().y, depth});
+    for (int i = 0; i < gate->ChildCount(); ++i) {
+        Transform* t = gate->ChildObject(i)->transform();
+        const std::string& n = gate->ChildObject(i)->name();
+        Vector3 p = t->localPosition();
+        if (n == "PostL" || n == "PostR") {
+            p.x = (n == "PostL" ? -1.0f : 1.0f) * (width * 0.5f + 0.6f);
+            t->SetLocalPosition(p);
+        } else if (n == "Banner") {
+            Vector3 s = t->localScale();
+            s.x = width + 1.55f;
+            t->SetLocalScale(s);
+        }
+    }
+}
+
+GameObject* Gate(const std::string& templ, const std::string& name, const LevelFile::PlacedGate& at,
+                 Transform* parent) {
+    auto t = engine::Assets::Load<engine::Template>(templ);
+    if (!t)
+        return nullptr;  // the asset store has logged why
+    GameObject* gate = engine::Instantiate(*t, at.position, Yaw(at.yaw), parent);
+    if (!gate)
+        return nullptr;
+    gate->SetName(name);
+    if (!at.inBay)
+        FitGate(gate, at.width, at.depth);
+    return gate;
+}
+
+void BuildRoad(const LevelFile& level, Transform* parent) {
+    const LevelData& d = level.data();
+    const LevelLine& line = level.line();
+    if (!d.road.build || line.empty())
+        return;
+    const float from = std::clamp(d.road.from, 0.0f, line.Length());
+    const float to = d.road.to < 0.0f ? line.Length() : std::clamp(d.road.to, from, line.Length());
+    if (to - from < 0.5f)
+        return;
+
+    GameObject* road = Create("Road", parent, {}, Quaternion::identity());
+    engine::MeshPtr surface = RoadMesh::Surface(line, from, to);
+    road->AddComponent<engine::MeshCollider>()->SetMesh(surface->vertices(), surface->triangles());
+    road->AddComponent<ObjectGroundEntity>()->GroundType = d.road.surface;
+    AddRenderer(road, surface, {LoadMaterial(d.road.material)}, false);
+
+    const bool edgeLines = d.road.edges == "lines";
+    if (edgeLines || d.road.centreLine)
+        AddRenderer(Create("RoadMarkings", parent, {}, Quaternion::identity()),
+                    RoadMesh::Markings(line, from, to, edgeLines, d.road.centreLine),
+                    {LoadMaterial("materials/level/LineWhite")}, false);
+    if (d.road.edges == "kerbs")
+        AddRenderer(Create("Kerbs", parent, {}, Quaternion::identity()), RoadMesh::Kerbs(line, from, to),
+                    {LoadMaterial("materials/level/PaintRed"), LoadMaterial("materials/level/LineWhite")}, false);
+
+    for (std::size_t i = 0; i < d.road.barriers.size(); ++i) {
+        const LevelBarrierData& b = d.road.barriers[i];
+        for (int side : {-1, 1}) {
+            if ((side < 0 && b.side == "right") || (side > 0 && b.side == "left"))
+                continue;
+            GameObject* go = Create(fmt::format("Barrier{}{}", i, side < 0 ? 'L' : 'R'), parent, {},
+                                    Quaternion::identity());
+            engine::MeshPtr mesh = RoadMesh::Barrier(line, std::max(b.from, 0.0f), std::min(b.to, line.Length()),
+                                                     side, b.height, b.clearance);
+            go->AddComponent<engine::MeshCollider>()->SetMesh(mesh->vertices(), mesh->triangles());
+            AddRenderer(go, mesh, {LoadMaterial("materials/level/Barrier")}, true);
+        }
+    }
+}
+
+void BuildLots(const LevelFile& level, Transform* parent) {
+    const LevelData& d = level.data();
+    for (std::size_t i = 0; i < d.lots.size(); ++i) {
+        const LevelLotData& lot = d.lots[i];
+        const Vector3 top = d.origin + lot.center;
+        const std::string name = fmt::format("Lot{}", i);
+        GameObject* slab = Box(name, parent, top - Vector3{0, lot.thickness * 0.5f, 0}, Quaternion::identity(),
+                               {lot.size.x, lot.thickness, lot.size.y}, lot.material, true, top.y > 0.5f);
+        slab->AddComponent<ObjectGroundEntity>()->GroundType = lot.surface;
+
+        // Walls stand on the slab's edge, outside the paved area.
+        const float hx = lot.size.x * 0.5f, hz = lot.size.y * 0.5f, t = 0.5f, h = lot.wallHeight;
+        struct Side {
+            char key;
+            Vector3 centre;
+            bool alongX;
+            float length;
+        };
+        const Side sides[] = {{'n', {0, 0, hz + t * 0.5f}, true, lot.size.x + 2 * t},
+                              {'s', {0, 0, -hz - t * 0.5f}, true, lot.size.x + 2 * t},
+                              {'e', {hx + t * 0.5f, 0, 0}, false, lot.size.y},
+                              {'w', {-hx - t * 0.5f, 0, 0}, false, lot.size.y}};
+        for (const Side& s : sides) {
+            if (h <= 0.0f || lot.walls.find(s.key) == std::string::npos)
+                continue;
+            // A wall with an opening is two walls either side of it.
+            std::vector<std::pair<float, float>> pieces{{-s.length * 0.5f, s.length * 0.5f}};
+            if (lot.gapSide.size() == 1 && lot.gapSide[0] == s.key && lot.gapWidth > 0.0f) {
+                const float g0 = lot.gapCenter - lot.gapWidth * 0.5f, g1 = lot.gapCenter + lot.gapWidth * 0.5f;
+                pieces = {{-s.length * 0.5f, g0}, {g1, s.length * 0.5f}};
+            }
+            int piece = 0;
+            for (auto [a, b] : pieces) {
+                if (b - a < 0.1f)
+                    continue;
+                const float mid = (a + b) * 0.5f;
+                const Vector3 c = top + s.centre + (s.alongX ? Vector3{mid, 0, 0} : Vector3{0, 0, mid}) +
+                                  Vector3{0, h * 0.5f, 0};
+                const Vector3 size = s.alongX ? Vector3{b - a, h, t} : Vector3{t, h, b - a};
+                Box(fmt::format("{}Wall{}{}", name, static_cast<char>(s.key - 32), piece++), parent, c,
+                    Quaternion::identity(), size, "materials/level/Concrete", true, true);
+            }
+        }
+        // A raised deck stands on pillars.
+        if (top.y > 1.0f) {
+            const float ph = top.y - lot.thickness;
+            int n = 0;
+            for (float fx : {-1.0f, 0.0f, 1.0f})
+                for (float fz : {-1.0f, 0.0f, 1.0f}) {
+                    if (fx == 0.0f && fz == 0.0f)
+                        continue;
+                    const Vector3 c{top.x + fx * (hx - 0.5f), ph * 0.5f, top.z + fz * (hz - 0.5f)};
+                    Box(fmt::format("{}Pillar{}", name, n++), parent, c, Quaternion::identity(), {0.7f, ph, 0.7f},
+                        "materials/level/Concrete", true, true);
+                }
+        }
+    }
+}
+
+void BuildBays(const LevelFile& level, Transform* parent) {
+    const LevelData& d = level.data();
+    for (std::size_t i = 0; i < d.bays.size(); ++i) {
+        const LevelBayData& bay = d.bays[i];
+        Vector3 p;
+        float yaw = 0.0f;
+        level.Place(bay, p, yaw);
+        GameObject* group = Create(bay.target ? "TargetBay" : fmt::format("Bay{}", i), parent,
+                                   p + Vector3{0, kPaintLift, 0}, Yaw(yaw));
+        const std::string paint = bay.target ? "materials/level/LineYellow" : "materials/level/LineWhite";
+        const float hw = bay.size.x * 0.5f, hl = bay.size.y * 0.5f, w = 0.14f;
+        auto line = [&](const char* name, Vector3 at, Vector3 size) {
+            GameObject* go = Box(name, group->transform(), {}, Quaternion::identity(), size, paint, false, false);
+            go->transform()->SetLocalPositionAndRotation(at, Quaternion::identity());
+        };
+        line("SideL", {-hw, 0, 0}, {w, 0.02f, bay.size.y});
+        line("SideR", {hw, 0, 0}, {w, 0.02f, bay.size.y});
+        line("Back", {0, 0, hl}, {bay.size.x + w, 0.02f, w});
+        if (bay.target) {
+            line("Front", {0, 0, -hl}, {bay.size.x + w, 0.02f, w});
+            GameObject* floor = Box("Floor", group->transform(), {}, Quaternion::identity(),
+                                    {bay.size.x - 0.3f, 0.01f, bay.size.y - 0.3f}, "materials/level/BayFloor", false,
+                                    false);
+            floor->transform()->SetLocalPositionAndRotation({0, -0.002f, 0}, Quaternion::identity());
+        }
+    }
+}
+
+}  // namespace
+
+LevelBuilder::Built LevelBuilder::Build(std::shared_ptr<const LevelFile> level, int number, Transform* spawnParent,
+                                        Transform* checkpointParent, Transform* levelParent) {
+    Built built;
+    if (!level)
+        return built;
+    built.spawnPoint = Create(fmt::format("SpawnPoint{}", number), spawnParent,
+                              level->spawnPosition() + Vector3{0, kSpawnLift, 0}, Yaw(level->spawnYaw()));
+    built.spawnPoint->SetTag("Respawn");
+    built.spawnPoint->SetActive(false);
+
+    // Groups are switched off before anything goes in, so nothing of an unplayed level wakes up.
+    built.checkpoints = GameObject::Create(fmt::format("Checkpoints{}", number), checkpointParent);
+    built.checkpoints->SetActive(false);
+    const auto& gates = level->gates();
+    for (std::size_t i = 0; i < gates.size(); ++i) {
+        const bool finish = i + 1 == gates.size();
+        const std::string templ = !finish ? kCheckpointTemplate : gates[i].inBay ? kBayFinishTemplate : kFinishTemplate;
+        Gate(templ, finish ? "Finish" : fmt::format("Checkpoint-{}", i + 1), gates[i], built.checkpoints->transform());
+    }
+
+    built.level = GameObject::Create(fmt::format("Level{}", number), levelParent);
+    built.level->SetActive(false);
+    built.level->AddComponent<LevelObjects>()->SetLevel(level);
+    BuildRoute(*level, built.level->transform());
+    return built;
+}
+
+GameObject* LevelBuilder::BuildRoute(const LevelFile& level, Transform* parent) {
+    const LevelData& d = level.data();
+    const LevelLine& line = level.line();
+    GameObject* go = GameObject::Create("Route", parent);
+    auto* route = go->AddComponent<LevelRoute>();
+    const auto& at = line.pointDistances();
+    for (std::size_t i = 0; i < d.line.size() && i < at.size(); ++i) {
+        const LevelLine::Pose pose = line.PoseAt(at[i]);
+        GameObject* wp = Create(fmt::format("WP{}", i), go->transform(), d.origin + d.line[i].at, pose.rotation);
+        const float room = std::max(0.0f, pose.width * 0.5f - kCarHalfWidth);
+        const float limit = d.line[i].speedLimit > 0.0f ? d.line[i].speedLimit : d.road.speedLimit;
+        route->Waypoints.push_back({wp->transform(), room, room, limit, d.line[i].reverse});
+    }
+    return go;
+}
+
+void LevelBuilder::BuildContent(const LevelFile& level, Transform* parent) {
+    BuildRoad(level, parent);
+    BuildLots(level, parent);
+    BuildBays(level, parent);
+    for (const LevelFile::PlacedProp& prop : level.props()) {
+        if (GameObject* go = engine::Instantiate(*prop.templ, prop.position, Yaw(prop.yaw), parent))
+            go->SetName(prop.name);
+    }
+}
+
+}  // namespace curbside

@@ -1,0 +1,72 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/DataError.h"
+#include "engine/core/Template.h"
+#include "src/game/LevelData.h"
+#include "src/game/LevelLine.h"
+#include "src/game/LevelRules.h"
+
+namespace curbside {
+
+// One level file read, checked and laid out: its records, the driving line in world space, and every
+// gate and prop placed. Nothing is built here; LevelBuilder makes scene objects from it. Loaded
+// through the asset store ("levels/01_Meadow"), so every scene load after the first reuses it.
+class LevelFile {
+public:
+    struct PlacedProp {
+        std::shared_ptr<const engine::Template> templ;
+        std::string name;
+        engine::Vector3 position;  ///< world, on the ground (m)
+        float yaw = 0.0f;          ///< (degrees)
+        std::string path;          ///< JSON path of the entry, for messages
+    };
+    struct PlacedGate {
+        engine::Vector3 position;  ///< world, on the ground (m)
+        float yaw = 0.0f;          ///< (degrees)
+        float width = 0.0f;        ///< (m)
+        float depth = 0.0f;        ///< (m)
+        float distance = 0.0f;     ///< along the line (m)
+        bool inBay = false;
+    };
+
+    // Reads content/<name>.json and checks it; null with the problems in `errors` when it cannot be
+    // played (every problem of the file is listed, not just the first).
+    static std::shared_ptr<LevelFile> Load(const std::string& name, engine::DataErrors& errors);
+    // The same from JSON already in memory (tests, tools); `file` names it in messages.
+    static std::shared_ptr<LevelFile> FromJson(const nlohmann::json& json, const std::string& name,
+                                               const std::string& file, engine::DataErrors& errors);
+
+    const std::string& name() const { return name_; }
+    const LevelData& data() const { return data_; }
+    const LevelLine& line() const { return line_; }
+    // The spawn pose (world).
+    engine::Vector3 spawnPosition() const { return spawnPosition_; }
+    float spawnYaw() const { return spawnYaw_; }
+    // Checkpoint-1, -2, -3 and the finish, in that order.
+    const std::vector<PlacedGate>& gates() const { return gates_; }
+    const std::vector<PlacedProp>& props() const { return props_; }
+    // The world rectangle of a bay.
+    GroundRect BayRect(const LevelBayData& bay) const;
+    // A placement in world space.
+    void Place(const LevelPlacement& at, engine::Vector3& position, float& yaw) const;
+    // Whether a ground point is on the road or a lot; `gap` tells how far from the line it is.
+    bool OnDrivableSurface(engine::Vector3 p, float& gap, float& halfWidth) const;
+
+private:
+    void Validate(const nlohmann::json& json, engine::DataErrors& errors);
+    void PlaceGates(engine::DataErrors& errors);
+    void PlaceProps(engine::DataErrors& errors);
+
+    std::string name_;
+    LevelData data_;
+    LevelLine line_;
+    engine::Vector3 spawnPosition_;
+    float spawnYaw_ = 0.0f;
+    std::vector<PlacedGate> gates_;
+    std::vector<PlacedProp> props_;
+};
+
+}  // namespace curbside
