@@ -208,7 +208,7 @@ def main(path):
         boost.append(f'{root}/Boost{side}')
     smoke_pos = [0, round(engine_pos[1] + 0.4, 3), engine_pos[2]]
     for level, rate, colour, size in (('75', 5, [0.8, 0.8, 0.8, 0.22], 0.35), ('50', 12, [0.45, 0.45, 0.47, 0.35], 0.45),
-                                      ('25', 22, [0.12, 0.12, 0.12, 0.5], 0.55)):
+                                      ('25', 22, [0.14, 0.14, 0.14, 0.36], 0.55)):
         children.append({'name': f'EngineSmoke{level}', 'transform': {'position': smoke_pos, 'rotation': [-90, 0, 0]},
                          'components': [{'type': 'ParticleSystem', 'looping': True, 'playOnAwake': True, 'emissionRate': rate,
                                          'startLifetime': 2.6, 'startSpeed': 1.1, 'startSize': size, 'sizeOverLifetime': 5,
