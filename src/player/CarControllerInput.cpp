@@ -35,19 +35,14 @@ bool IsPositioningAIDriver(const ICarControl* source) {
     return false;
 }
 
-// Turn-signal states of the car lighting.
-constexpr int kTurnsLeft = 1;
-constexpr int kTurnsRight = 2;
-constexpr int kTurnsAlarm = 3;
-
 }  // namespace
 
 bool CarControllerInput::Initialize(VehicleController* vehicle) {
     InitializePlayer::Initialize(vehicle);
     isFirstPlayer_ = true;
     if (CarController* car = Car()) {
-        // The car lighting component is looked up here once cars carry one.
-        carLighting_ = nullptr;
+        // The cars carry their lights in a child; a car may have none.
+        carLighting_ = car->GetComponentInChildren<CarLighting>();
         gearboxChosen_ = false;
         ApplyGearboxChoice();
         ICarControl* current = car->GetComponent<ICarControl>();
@@ -277,28 +272,25 @@ void CarControllerInput::PrevGear() {
 }
 
 void CarControllerInput::SwitchLights() {
-    if (!carLighting_)
-        return;
-    // SwitchMainLights() on the car lighting component.
+    if (CarLighting* lighting = carLighting_.get())
+        lighting->SwitchMainLights();
 }
 
 void CarControllerInput::SwitchLeftTurnSignal() {
-    TurnsEnable(kTurnsLeft);
+    TurnsEnable(TurnsStates::Left);
 }
 
 void CarControllerInput::SwitchRightTurnSignal() {
-    TurnsEnable(kTurnsRight);
+    TurnsEnable(TurnsStates::Right);
 }
 
 void CarControllerInput::SwitchAlarm() {
-    TurnsEnable(kTurnsAlarm);
+    TurnsEnable(TurnsStates::Alarm);
 }
 
-void CarControllerInput::TurnsEnable(int state) {
-    (void)state;
-    if (!carLighting_)
-        return;
-    // TurnsEnable(state) on the car lighting component.
+void CarControllerInput::TurnsEnable(TurnsStates state) {
+    if (CarLighting* lighting = carLighting_.get())
+        lighting->TurnsEnable(state);
 }
 
 void CarControllerInput::ConnectTrailer() {

@@ -8,6 +8,7 @@
 #include "engine/input/Touch.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "src/effects/CarLighting.h"
 #include "src/foundation/PlayerSettings.h"
 #include "src/player/InitializePlayer.h"
 #include "src/vehicles/ICarControl.h"
@@ -135,6 +136,8 @@ public:
     void RestoreCar();
     void ChangeView();
     void TryExitFromCar();
+    // The bound car's lights (null without a car or when it has none).
+    CarLighting* BoundLighting() const { return carLighting_.get(); }
 
     // Whether a screen point lies on any interface element (false without an event system).
     static bool IsPointerOverUIObject(engine::Vector3 screenPosition);
@@ -157,8 +160,8 @@ private:
     void PollDirectKeys();
     void PollBindings();
     void UpdateDpad();
-    // Turn signals and lights go through the car's lighting component once cars have one.
-    void TurnsEnable(int state);
+    // Turn signals go through the car's lighting component, when it has one.
+    void TurnsEnable(TurnsStates state);
 
     float horizontal_ = 0.0f;
     float acceleration_ = 0.0f;
@@ -174,7 +177,7 @@ private:
     float targetHorizontal_ = 0.0f;
     bool carWasAutomatic_ = true;  ///< the bound car's own gearbox, given back at unbinding
     bool gearboxChosen_ = false;   ///< the player's setting replaced it
-    engine::Ref<engine::Component> carLighting_;  ///< the car's lighting component, when it has one
+    engine::Ref<CarLighting> carLighting_;  ///< the car's lighting component, when it has one
     int touchCount_ = 0;
     engine::Touch touch_;
     int rotateTouchId_ = 0;
