@@ -155,12 +155,22 @@ TEST_F(HostileFiles, GamesSharingADataFolderAllSave) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's save failed";
     }
+    LogCapture log;
     PlayerPrefs::SetDataDirectory(dir_);
     EXPECT_FALSE(PlayerPrefs::IsReadOnly());
-    // Last writer wins (each game holds only its own keys); what matters is a whole file from one.
+    EXPECT_TRUE(log.errors().empty()) << "the file left behind is whole";
+    // Last writer wins: a game holds its own keys and whatever the file held when it started, so
+    // one or more writers' keys survive; what matters is a whole file with sane values.
     int writers = 0;
-    for (int w = 0; w < kWriters; ++w) writers += PlayerPrefs::HasKey("Writer" + std::to_string(w));
-    EXPECT_EQ(writers, 1);
+    for (int w = 0; w < kWriters; ++w) {
+        const std::string key = "Writer" + std::to_string(w);
+        if (!PlayerPrefs::HasKey(key))
+            continue;
+        ++writers;
+        const int value = PlayerPrefs::GetInt(key);
+        EXPECT_TRUE(value >= 0 && value < kWrites) << key << " = " << value;
+    }
+    EXPECT_GE(writers, 1);
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename(), "prefs.json") << "left behind: " << e.path();
 }
