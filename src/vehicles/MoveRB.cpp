@@ -11,9 +11,6 @@ namespace curbside {
 
 ENGINE_REGISTER_COMPONENT(MoveRB)
 
-namespace {
-constexpr float kLandedSlack = 1e-4f;  // squared: within 1 cm of where the last step put it (m²)
-}
 
 void MoveRB::CheckValues(engine::FieldCheck& check) const {
     check.Range("StartPosition", StartPosition, -1e5, 1e5, "m");
@@ -41,8 +38,7 @@ void MoveRB::Awake() {
         return;
     }
     RB->MovePosition(GlobalStartPosition);
-    commanded_ = GlobalStartPosition;
-    hasCommanded_ = true;
+    startPending_ = true;
     TargetPosition = GlobalEndPosition;
 }
 
@@ -51,10 +47,11 @@ void MoveRB::FixedUpdate() {
     if (!rb)
         return;
     // 2. At an end, turn round; then step toward the end ahead.
-    const engine::Vector3 position = rb->position();
-    const bool landedLastStep = hasCommanded_ && commanded_ == TargetPosition &&
-                                (position - TargetPosition).sqrMagnitude() < kLandedSlack;
-    if (Reached(position, TargetPosition) || landedLastStep)
+    // The move to the start point made at activation lands with the next physics step, after this
+    // one: travel on from the start, not from wherever the body stood before.
+    const engine::Vector3 position = startPending_ ? GlobalStartPosition : rb->position();
+    startPending_ = false;
+    if (Reached(position, TargetPosition))
         TargetPosition = TargetPosition == GlobalStartPosition ? GlobalEndPosition : GlobalStartPosition;
     const engine::Vector3 next =
         engine::Vector3::MoveTowards(position, TargetPosition, Speed * engine::Time::fixedDeltaTime());
@@ -62,8 +59,6 @@ void MoveRB::FixedUpdate() {
         rb->MovePosition(next);
     else
         rb->SetPosition(next);
-    commanded_ = next;
-    hasCommanded_ = true;
 }
 
 }  // namespace curbside

@@ -32,10 +32,7 @@ public:
     static bool Reached(engine::Vector3 position, engine::Vector3 target);
 
 private:
-    // Where the last step put the body. Far from the world's origin a float cannot hold a position to
-    // the 1e-5 m that counts as arrived, so landing on the end point exactly also counts.
-    engine::Vector3 commanded_;
-    bool hasCommanded_ = false;
+    bool startPending_ = false;  // the move to the start point has not landed yet
 };
 
 }  // namespace curbside
