@@ -162,7 +162,7 @@ TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
 }
 
 TEST_F(GameLevelFlowTest, ASavedLevelBeyondTheLastStartsLevelOneAndMainMenuLoadsTheMenu) {
-    engine::PlayerPrefs::SetInt("CurrentLevel", 13);
+    engine::PlayerPrefs::SetInt("CurrentLevel", 14);
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
     engine_->RunFrames(1);
     GameController* game = GameController::Instance();
