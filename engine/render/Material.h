@@ -5,6 +5,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/math/Color.h"
+#include "engine/render/TerrainLayers.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -49,6 +50,10 @@ public:
     float smoothness() const { return smoothness_; }
     void SetSmoothness(float s) { smoothness_ = s; }
 
+    // Painted terrain layers (TerrainData makes these); null for every other material.
+    const TerrainLayersPtr& terrainLayers() const { return terrainLayers_; }
+    void SetTerrainLayers(TerrainLayersPtr layers) { terrainLayers_ = std::move(layers); }
+
     // Designer fields of a material file (content/materials/<name>.json).
     void Fields(FieldVisitor& v) {
         v("color", color_);
@@ -66,6 +71,7 @@ private:
     float smoothness_ = 0.3f;
     std::map<int, Color> colors_;
     std::map<std::string, float> floats_;
+    TerrainLayersPtr terrainLayers_;
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

@@ -79,6 +79,7 @@ struct ViewData {
     float farClip = 1000;
     std::vector<std::uint32_t> opaque;       ///< indices into RenderFrame::items
     std::vector<std::uint32_t> transparent;  ///< back to front
+    std::vector<std::uint32_t> terrain;      ///< opaque items whose material paints terrain layers
     std::vector<EffectVertex> effects;
     std::vector<EffectBatch> effectBatches;
     // Shadow map of the main directional light for this view.

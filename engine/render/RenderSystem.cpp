@@ -219,6 +219,7 @@ void RenderSystem::Gather() {
     for (ViewData& v : f.views) {
         v.opaque.clear();
         v.transparent.clear();
+        v.terrain.clear();
         v.effects.clear();
         v.effectBatches.clear();
         v.shadowCasters.clear();
@@ -365,6 +366,8 @@ void RenderSystem::Gather() {
                 if (it.material && it.material->isTransparent()) {
                     it.sortDistance = (e.bounds.center - v.position).sqrMagnitude();
                     v.transparent.push_back(idx);
+                } else if (it.material && it.material->terrainLayers()) {
+                    v.terrain.push_back(idx);
                 } else {
                     v.opaque.push_back(idx);
                 }

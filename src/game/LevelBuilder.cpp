@@ -12,14 +12,17 @@
 #include "engine/core/Template.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/TerrainCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Terrain.h"
 #include "src/foundation/ObjectGroundEntity.h"
 #include "src/game/LevelFile.h"
 #include "src/game/LevelObjects.h"
 #include "src/game/LevelRoute.h"
 #include "src/game/RoadMesh.h"
+#include "src/vehicles/TerrainGroundEntity.h"
 
 namespace curbside {
 
@@ -142,6 +145,22 @@ void BuildRoad(const LevelFile& level, Transform* parent) {
             AddRenderer(go, mesh, {LoadMaterial("materials/level/Barrier")}, true);
         }
     }
+}
+
+// The terrain: drawn with its painted layers, collided as a height field, and gripping by the layer
+// under each wheel. Wired while inactive so the ground entity wakes with its table filled in.
+void BuildTerrain(const LevelFile& level, Transform* parent) {
+    const auto& data = level.terrain();
+    if (!data)
+        return;
+    GameObject* go = Create("Terrain", parent, level.terrainCorner(), Quaternion::identity());
+    go->SetActive(false);
+    go->AddComponent<engine::Terrain>()->SetData(std::const_pointer_cast<engine::TerrainData>(data));
+    go->AddComponent<engine::TerrainCollider>()->SetHeights(data->resolution(), data->heights(), data->size());
+    auto* ground = go->AddComponent<TerrainGroundEntity>();
+    ground->DefaultType = level.data().terrain.defaultType;
+    ground->GroundConfigs = level.data().terrain.ground;
+    go->SetActive(true);
 }
 
 void BuildLots(const LevelFile& level, Transform* parent) {
@@ -277,6 +296,7 @@ GameObject* LevelBuilder::BuildRoute(const LevelFile& level, Transform* parent) 
 }
 
 void LevelBuilder::BuildContent(const LevelFile& level, Transform* parent) {
+    BuildTerrain(level, parent);
     BuildRoad(level, parent);
     BuildLots(level, parent);
     BuildBays(level, parent);

@@ -9,6 +9,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "src/foundation/GroundType.h"
+#include "src/vehicles/TerrainGroundConfig.h"
 
 namespace curbside {
 
@@ -116,6 +117,17 @@ struct LevelPropData : LevelPlacement {
     }
 };
 
+// A height-field terrain under the level (off-road levels). Inside it, everything placed — the
+// driving line, gates, props, the spawn — stands on the terrain's surface, `y` and `lift` raising it.
+struct LevelTerrainData {
+    std::string asset;      ///< "terrains/OffRoad"; empty: the level has no terrain
+    engine::Vector3 corner;  ///< local position of the terrain's corner (its x = 0, z = 0 edge) (m)
+    GroundType defaultType = GroundType::Asphalt;  ///< surface of a layer without a row in `ground`
+    std::vector<TerrainGroundConfig> ground;       ///< painted layer → surface the wheels feel
+
+    ENGINE_FIELDS(asset, corner, defaultType, ground)
+};
+
 enum class LevelKind { driving, parking };
 ENGINE_ENUM_NAMES(LevelKind, driving, parking)
 
@@ -132,8 +144,9 @@ struct LevelData {
     std::vector<LevelLotData> lots;
     std::vector<LevelBayData> bays;
     std::vector<LevelPropData> props;
+    LevelTerrainData terrain;
 
-    ENGINE_FIELDS(title, kind, origin, road, line, spawn, checkpoints, finish, lots, bays, props)
+    ENGINE_FIELDS(title, kind, origin, road, line, spawn, checkpoints, finish, lots, bays, props, terrain)
 };
 
 }  // namespace curbside

@@ -76,6 +76,8 @@ void LevelFile::Validate(const nlohmann::json& json, DataErrors& errors) {
     NotePositions(json, "bays", d.bays);
     NotePositions(json, "props", d.props);
 
+    LoadTerrain(errors);
+
     // The driving line.
     if (d.line.size() < 2) {
         errors.Add("/line", fmt::format("a driving line needs at least two points (this one has {})", d.line.size()));
@@ -91,7 +93,10 @@ void LevelFile::Validate(const nlohmann::json& json, DataErrors& errors) {
         if (i > 0 && (w.at - d.line[i - 1].at).magnitude() < 0.5f)
             errors.Add(JsonPathJoin(JsonPathJoin("/line", i), "at"),
                        "less than 0.5 m from the point before (a line cannot turn on the spot)");
-        points.push_back(d.origin + w.at);
+        Vector3 p = d.origin + w.at;
+        if (float ground = 0.0f; TerrainHeight(p, ground))
+            p.y = ground + w.at.y;
+        points.push_back(p);
         widths.push_back(width);
     }
     if (!errors.empty())
@@ -243,14 +248,48 @@ GroundRect LevelFile::BayRect(const LevelBayData& bay) const {
 }
 
 void LevelFile::Place(const LevelPlacement& at, Vector3& position, float& yaw) const {
-    if (at.hasPosition || line_.empty()) {
+    const bool explicitly = at.hasPosition || line_.empty();
+    if (explicitly) {
         position = data_.origin + at.position + Vector3{0, at.lift, 0};
         yaw = at.heading;
+    } else {
+        const LevelLine::Pose pose = line_.PoseAt(at.distance, at.offset);
+        position = pose.position + Vector3{0, at.lift, 0};
+        yaw = LevelRules::Yaw(pose.rotation) + at.turn;
+    }
+    // On a terrain things stand on its surface, not at the line's height between two of its points.
+    if (float ground = 0.0f; TerrainHeight(position, ground))
+        position.y = ground + at.lift + (explicitly ? at.position.y : 0.0f);
+}
+
+void LevelFile::LoadTerrain(DataErrors& errors) {
+    const LevelTerrainData& t = data_.terrain;
+    if (t.asset.empty())
+        return;
+    DataErrors why;
+    if (engine::Assets::IsValidName(t.asset))
+        terrain_ = engine::Assets::Load<engine::TerrainData>(t.asset, why);
+    if (!terrain_) {
+        errors.Add("/terrain/asset", fmt::format("unknown terrain \"{}\"{}", t.asset,
+                                                 why.empty() ? std::string() : " (" + why.errors().front().reason + ")"));
         return;
     }
-    const LevelLine::Pose pose = line_.PoseAt(at.distance, at.offset);
-    position = pose.position + Vector3{0, at.lift, 0};
-    yaw = LevelRules::Yaw(pose.rotation) + at.turn;
+    terrainCorner_ = data_.origin + t.corner;
+    for (std::size_t i = 0; i < t.ground.size(); ++i)
+        if (t.ground[i].TextureIndex >= terrain_->layerCount())
+            errors.Add(JsonPathJoin(JsonPathJoin("/terrain/ground", i), "TextureIndex"),
+                       fmt::format("the terrain has no layer {} (it has {})", t.ground[i].TextureIndex,
+                                   terrain_->layerCount()));
+}
+
+bool LevelFile::TerrainHeight(Vector3 p, float& height) const {
+    if (!terrain_)
+        return false;
+    const float x = p.x - terrainCorner_.x, z = p.z - terrainCorner_.z;
+    if (!terrain_->Contains(x, z))
+        return false;
+    height = terrainCorner_.y + terrain_->SampleHeight(x, z);
+    return true;
 }
 
 bool LevelFile::OnDrivableSurface(Vector3 p, float& gap, float& halfWidth) const {
@@ -259,6 +298,8 @@ bool LevelFile::OnDrivableSurface(Vector3 p, float& gap, float& halfWidth) const
     halfWidth = line_.PoseAt(along).width * 0.5f;
     const float roadTo = data_.road.to < 0.0f ? line_.Length() : data_.road.to;
     if (data_.road.build && along >= data_.road.from - 0.5f && along <= roadTo + 0.5f && gap <= halfWidth + 0.05f)
+        return true;
+    if (float ground = 0.0f; TerrainHeight(p, ground))
         return true;
     for (const LevelLotData& lot : data_.lots) {
         const Vector3 c = data_.origin + lot.center;

@@ -5,6 +5,7 @@
 
 #include "engine/core/DataError.h"
 #include "engine/core/Template.h"
+#include "engine/render/TerrainData.h"
 #include "src/game/LevelData.h"
 #include "src/game/LevelLine.h"
 #include "src/game/LevelRules.h"
@@ -52,13 +53,20 @@ public:
     GroundRect BayRect(const LevelBayData& bay) const;
     // A placement in world space.
     void Place(const LevelPlacement& at, engine::Vector3& position, float& yaw) const;
-    // Whether a ground point is on the road or a lot; `gap` tells how far from the line it is.
+    // Whether a ground point is on the road, a lot or the terrain; `gap` tells how far from the line it is.
     bool OnDrivableSurface(engine::Vector3 p, float& gap, float& halfWidth) const;
+
+    // The level's terrain (null without one) and its corner in world space.
+    const std::shared_ptr<const engine::TerrainData>& terrain() const { return terrain_; }
+    engine::Vector3 terrainCorner() const { return terrainCorner_; }
+    // Whether a world point lies over the terrain, and if so the height of its surface there (m).
+    bool TerrainHeight(engine::Vector3 p, float& height) const;
 
 private:
     void Validate(const nlohmann::json& json, engine::DataErrors& errors);
     void PlaceGates(engine::DataErrors& errors);
     void PlaceProps(engine::DataErrors& errors);
+    void LoadTerrain(engine::DataErrors& errors);
 
     std::string name_;
     LevelData data_;
@@ -67,6 +75,8 @@ private:
     float spawnYaw_ = 0.0f;
     std::vector<PlacedGate> gates_;
     std::vector<PlacedProp> props_;
+    std::shared_ptr<const engine::TerrainData> terrain_;
+    engine::Vector3 terrainCorner_;
 };
 
 }  // namespace curbside

@@ -13,6 +13,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/gl/GlShaders.h"
+#include "engine/render/gl/GlTerrainShaders.h"
 
 namespace engine {
 
@@ -86,6 +87,7 @@ void Uniform(GLuint p, const char* n, int v) {
 
 struct GlBackend::Impl {
     GLuint lit = 0, depth = 0, effect = 0, flat = 0;
+    GLuint terrain = 0;
     GLuint white = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
@@ -105,6 +107,7 @@ struct GlBackend::Impl {
     void EnsureMsaa(int w, int h, int samples);
     void DrawShadows(const RenderFrame& f, const ViewData& v);
     void DrawItems(const RenderFrame& f, const ViewData& v, const std::vector<std::uint32_t>& list);
+    void DrawTerrain(const RenderFrame& f, const ViewData& v);
     void DrawEffects(const ViewData& v);
     void DrawList(const DrawList2D& list, const Matrix4x4& mvp, int screenH, bool depthTest);
     void Evict();
@@ -350,6 +353,78 @@ void GlBackend::Impl::DrawItems(const RenderFrame& f, const ViewData& v,
     }
 }
 
+// Terrains: the same lights, shadow and fog as DrawItems, with the layer colours blended by the splat.
+void GlBackend::Impl::DrawTerrain(const RenderFrame& f, const ViewData& v) {
+    if (v.terrain.empty())
+        return;
+    const GLuint p = terrain;
+    glUseProgram(p);
+    Uniform(p, "uViewProj", v.projection * v.view);
+    Uniform(p, "uLightViewProj", v.lightViewProjection);
+    Uniform(p, "uCamPos", v.position);
+    Uniform(p, "uAmbient", Vector3(f.ambient.r, f.ambient.g, f.ambient.b));
+    Uniform(p, "uFogColor", Vector3(v.background.r, v.background.g, v.background.b));
+    glUniform2f(glGetUniformLocation(p, "uFog"), v.farClip * 0.8f, v.farClip);
+    const int n = std::min<int>(8, static_cast<int>(f.lights.size()));
+    Uniform(p, "uLightCount", n);
+    float pos[32], col[32], dir[32];
+    for (int i = 0; i < n; ++i) {
+        const LightData& l = f.lights[static_cast<std::size_t>(i)];
+        const Vector3 d = l.direction.normalized();
+        const float pv[4] = {l.position.x, l.position.y, l.position.z, static_cast<float>(static_cast<int>(l.kind))};
+        const float cv[4] = {l.color.r, l.color.g, l.color.b, l.range};
+        const float dv[4] = {d.x, d.y, d.z, std::cos(l.spotAngle * 0.5f * Mathf::Deg2Rad)};
+        std::memcpy(pos + i * 4, pv, sizeof pv);
+        std::memcpy(col + i * 4, cv, sizeof cv);
+        std::memcpy(dir + i * 4, dv, sizeof dv);
+    }
+    if (n) {
+        glUniform4fv(glGetUniformLocation(p, "uLightPos"), n, pos);
+        glUniform4fv(glGetUniformLocation(p, "uLightColor"), n, col);
+        glUniform4fv(glGetUniformLocation(p, "uLightDir"), n, dir);
+    }
+    Uniform(p, "uSplat", 0);
+    Uniform(p, "uShadowMap", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, v.shadows ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (v.shadows)
+        glUniform2f(glGetUniformLocation(p, "uShadowTexel"), 1.0f / shadowSize, 1.0f / shadowSize);
+    for (std::uint32_t i : v.terrain) {
+        const DrawItem& it = f.items[i];
+        const TerrainLayers* layers = it.material ? it.material->terrainLayers().get() : nullptr;
+        GpuMesh* g = Upload(*it.mesh);
+        if (!layers || it.subMesh >= static_cast<int>(g->subMeshes.size()))
+            continue;
+        auto [first, count] = g->subMeshes[static_cast<std::size_t>(it.subMesh)];
+        if (!count)
+            continue;
+        glUniformMatrix4fv(glGetUniformLocation(p, "uModel"), 1, GL_FALSE, it.model.m);
+        const Matrix4x4 nm = it.model.inverse().transpose();
+        const float n3[9] = {nm.m[0], nm.m[1], nm.m[2], nm.m[4], nm.m[5], nm.m[6], nm.m[8], nm.m[9], nm.m[10]};
+        glUniformMatrix3fv(glGetUniformLocation(p, "uNormalMat"), 1, GL_FALSE, n3);
+        float colors[16], detail[8];
+        for (int l = 0; l < TerrainLayers::kMaxLayers; ++l) {
+            const Color c = layers->colors[static_cast<std::size_t>(l)];
+            const float cv[4] = {c.r, c.g, c.b, c.a};
+            std::memcpy(colors + l * 4, cv, sizeof cv);
+            detail[l * 2] = layers->detail[static_cast<std::size_t>(l)];
+            detail[l * 2 + 1] = layers->contrast[static_cast<std::size_t>(l)];
+        }
+        Uniform(p, "uLayerCount", std::clamp(layers->count, 1, TerrainLayers::kMaxLayers));
+        glUniform4fv(glGetUniformLocation(p, "uLayerColor"), TerrainLayers::kMaxLayers, colors);
+        glUniform2fv(glGetUniformLocation(p, "uLayerDetail"), TerrainLayers::kMaxLayers, detail);
+        const Texture2D* splat = layers->splat.get();
+        glUniform2f(glGetUniformLocation(p, "uSplatTexel"), splat ? 1.0f / splat->width() : 1.0f,
+                    splat ? 1.0f / splat->height() : 1.0f);
+        glUniform1i(glGetUniformLocation(p, "uShadowOn"), v.shadows && it.receiveShadows ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, Texture(splat));
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * 4));
+    }
+}
+
 void GlBackend::Impl::DrawEffects(const ViewData& v) {
     if (v.effects.empty())
         return;
@@ -429,7 +504,8 @@ GlBackend::GlBackend() : impl_(std::make_unique<Impl>()) {
     d.depth = Link(gl::kDepthVertex, gl::kDepthFragment);
     d.effect = Link(gl::kEffectVertex, gl::kEffectFragment);
     d.flat = Link(gl::kFlatVertex, gl::kFlatFragment);
-    ok_ = d.lit && d.depth && d.effect && d.flat;
+    d.terrain = Link(gl::kTerrainVertex, gl::kTerrainFragment);
+    ok_ = d.lit && d.depth && d.effect && d.flat && d.terrain;
     glGetIntegerv(GL_MAX_SAMPLES, &d.maxSamples);
 
     glGenTextures(1, &d.white);
@@ -477,7 +553,7 @@ GlBackend::~GlBackend() {
         glDeleteBuffers(1, &g.ebo);
     }
     for (auto& [id, t] : d.textures) glDeleteTextures(1, &t.tex);
-    GLuint progs[] = {d.lit, d.depth, d.effect, d.flat};
+    GLuint progs[] = {d.lit, d.depth, d.effect, d.flat, d.terrain};
     for (GLuint p : progs)
         if (p)
             glDeleteProgram(p);
@@ -550,6 +626,7 @@ void GlBackend::Render(const RenderFrame& f) {
         glCullFace(GL_BACK);
         glDisable(GL_BLEND);
         d.DrawItems(f, v, v.opaque);
+        d.DrawTerrain(f, v);
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

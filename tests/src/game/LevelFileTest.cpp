@@ -12,11 +12,15 @@
 #include "engine/core/LogCapture.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/physics/TerrainCollider.h"
+#include "engine/render/Terrain.h"
 #include "src/game/GameController.h"
+#include "src/game/LevelBuilder.h"
 #include "src/game/LevelCheck.h"
 #include "src/game/LevelRoute.h"
 #include "src/game/LevelSet.h"
 #include "src/game/RoadMesh.h"
+#include "src/vehicles/TerrainGroundEntity.h"
 #include "tests/support/HeadlessEngine.h"
 
 namespace curbside {
@@ -242,6 +246,83 @@ TEST_F(LevelFileTest, ABrokenFileLeavesOnlyItsLevelOutAndTheCheckReportsIt) {
               "levels/X: BROKEN: /line: a driving line needs at least two points (this one has 1)");
     EXPECT_EQ(LevelCheck::Describe("levels/01_MeadowRun", set->levels()[0].get(), none),
               "levels/01_MeadowRun: driving, 276.6 m, checkpoints 64.0 / 144.0 / 220.0 m, finish 270.0 m, 36 props: ok");
+}
+
+// A level on a terrain: everything placed stands on the terrain's surface, the terrain is built with
+// its collider and ground table, and a wrong terrain block is reported like any other problem.
+TEST_F(LevelFileTest, ALevelOnATerrainStandsOnItsSurface) {
+    json j = Base();
+    j["road"]["build"] = false;
+    j["terrain"] = json::parse(R"({ "asset": "terrains/OffRoad", "corner": [-20, 0, -20],
+                                    "ground": [ { "TextureIndex": 0, "GroundType": "Ground" },
+                                                { "TextureIndex": 2, "GroundType": "Sand" } ] })");
+    j["props"][0]["lift"] = 0.5;
+    engine::DataErrors errors;
+    auto level = Read(j, errors);
+    ASSERT_NE(level, nullptr) << errors.ToString();
+    ASSERT_NE(level->terrain(), nullptr);
+    EXPECT_TRUE(level->terrainCorner() == Vector3(80, 0, -20));
+    auto surface = [&](Vector3 p) {
+        return level->terrain()->SampleHeight(p.x - 80.0f, p.z + 20.0f);
+    };
+    EXPECT_NEAR(level->spawnPosition().y, surface(level->spawnPosition()), 1e-4f);
+    for (const auto& gate : level->gates()) EXPECT_NEAR(gate.position.y, surface(gate.position), 1e-4f);
+    ASSERT_EQ(level->props().size(), 1u);
+    EXPECT_NEAR(level->props()[0].position.y, surface(level->props()[0].position) + 0.5f, 1e-4f);
+    for (float d : level->line().pointDistances()) {
+        const Vector3 p = level->line().PoseAt(d).position;
+        EXPECT_NEAR(p.y, surface(p), 1e-3f) << "the line's points stand on the ground, " << d << " m along";
+    }
+    float height = 0.0f;
+    EXPECT_FALSE(level->TerrainHeight({79, 0, 0}, height)) << "west of the corner";
+    EXPECT_TRUE(level->TerrainHeight({81, 0, 0}, height));
+
+    engine::GameObject* parent = engine::GameObject::Create("Level");
+    LevelBuilder::BuildContent(*level, parent->transform());
+    engine::GameObject* terrain = nullptr;
+    for (int i = 0; i < parent->ChildCount(); ++i) {
+        EXPECT_NE(parent->ChildObject(i)->name(), "Road") << "no road is built";
+        if (parent->ChildObject(i)->name() == "Terrain")
+            terrain = parent->ChildObject(i);
+    }
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_TRUE(terrain->transform()->position() == Vector3(80, 0, -20));
+    ASSERT_NE(terrain->GetComponent<engine::Terrain>(), nullptr);
+    EXPECT_EQ(terrain->GetComponent<engine::Terrain>()->data(), level->terrain());
+    auto* collider = terrain->GetComponent<engine::TerrainCollider>();
+    ASSERT_NE(collider, nullptr);
+    EXPECT_EQ(collider->resolution(), level->terrain()->resolution());
+    auto* ground = terrain->GetComponent<TerrainGroundEntity>();
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->GroundConfigs.size(), 2u);
+    EXPECT_EQ(ground->DominateTextures.size(), 160u * 160u) << "cached when the terrain was built";
+
+    struct Case {
+        const char* what;
+        std::function<void(json&)> breakIt;
+        const char* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an unknown terrain", [](json& t) { t["asset"] = "terrains/Nowhere"; }, "/terrain/asset",
+         "unknown terrain \"terrains/Nowhere\""},
+        {"a name that is no asset name", [](json& t) { t["asset"] = "../secret"; }, "/terrain/asset", "unknown terrain"},
+        {"a layer the terrain lacks", [](json& t) { t["ground"][1]["TextureIndex"] = 4; },
+         "/terrain/ground/1/TextureIndex", "the terrain has no layer 4 (it has 4)"},
+        {"an unknown ground type", [](json& t) { t["ground"][0]["GroundType"] = "Lava"; }, "/terrain/ground/0/GroundType",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json broken = j;
+        c.breakIt(broken["terrain"]);
+        engine::DataErrors why;
+        EXPECT_EQ(Read(broken, why), nullptr);
+        bool found = false;
+        for (const engine::DataError& e : why.errors())
+            found |= e.path == c.path && e.reason.find(c.reason) != std::string::npos;
+        EXPECT_TRUE(found) << why.ToString();
+    }
 }
 
 }  // namespace
