@@ -15,6 +15,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSetup.h"
 #include "engine/ui/InterfaceSetup.h"
+#include "src/game/AutopilotFlags.h"
 #include "src/game/GameScenes.h"
 #include "src/game/LevelCheck.h"
 #include "src/vehicles/CarDriveFlags.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     engine::DataFlags::Register(cli);
     curbside::GameScenes::AddFlags(cli);
     curbside::CarDriveFlags::AddFlags(cli);
+    curbside::AutopilotFlags::AddFlags(cli);
     curbside::LevelCheck::AddFlags(cli);
 
     switch (cli.Parse(argc, argv)) {
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
 
     // Scenes: the game registers its build list here and the first scene loads before the loop.
     curbside::GameScenes::Register();
+    curbside::AutopilotFlags::Install(cli, engine.headless());
     if (!engine::SceneManager::LoadSceneImmediate(
             curbside::CarDriveFlags::StartScene(cli, curbside::GameScenes::StartScene(cli))))
         return 1;

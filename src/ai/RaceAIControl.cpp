@@ -112,7 +112,8 @@ void RaceAIControl::ForwardStep(float dt) {
         u = RaceAIRules::BehindCarSpeed(u, ahead->velocity().magnitude(), raceConfig_.Aggressiveness,
                                         distanceToAheadCollider_, raceConfig_.ObstacleHitDistance);
     // 6.
-    const float x = RaceAIRules::Pedal(std::min(SpeedLimit, u), v);
+    const float target = std::min(SpeedLimit, u);
+    const float x = RaceAIRules::Pedal(target, v);
     SetAcceleration(std::max(x, 0.0f));
     SetBrakeReverse(std::max(-x, 0.0f));
     // 7.
@@ -140,7 +141,9 @@ void RaceAIControl::ForwardStep(float dt) {
     const float maxSteer = car.Steer.MaxSteerAngle > 0.0f ? car.Steer.MaxSteerAngle : 1.0f;
     SetHorizontal(std::clamp(angle / maxSteer * SetSteerAngleMultiplayer(), -1.0f, 1.0f));
     // 11.
-    StuckTest(dt, v < kStuckSpeed && Acceleration() + BrakeReverse() > kStuckPedal);
+    // A waypoint limit under 2 m/s (into a parking bay) makes crawling the aim, not a sign of being
+    // stuck: there the car counts as stuck below half its aimed speed.
+    StuckTest(dt, v < std::min(kStuckSpeed, 0.5f * target) && Acceleration() + BrakeReverse() > kStuckPedal);
 }
 
 void RaceAIControl::StuckTest(float dt, bool stuck) {
