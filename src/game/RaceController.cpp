@@ -5,7 +5,10 @@
 #include <limits>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/DataError.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "src/ai/AIPath.h"
@@ -19,8 +22,18 @@ ENGINE_REGISTER_COMPONENT(RaceController)
 
 engine::Ref<RaceController> RaceController::current_;
 
+namespace {
+constexpr const char* kStandingsTemplate = "templates/hud/RaceStandings";
+}  // namespace
+
 void RaceController::Awake() {
     current_ = this;
+    // The lap, place and finish-order overlay comes with the race.
+    engine::DataErrors errors;
+    if (auto hud = engine::Template::Load(kStandingsTemplate, errors))
+        engine::Instantiate(*hud, engine::Vector3::zero(), engine::Quaternion::identity(), transform());
+    else
+        engine::Log::Error("{}", errors.ToString());
 }
 
 void RaceController::OnDestroy() {
