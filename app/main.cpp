@@ -17,6 +17,7 @@
 #include "engine/render/RenderSetup.h"
 #include "engine/ui/InterfaceSetup.h"
 #include "src/foundation/PlayerSettings.h"
+#include "src/game/AutopilotFlags.h"
 #include "src/game/GameScenes.h"
 #include "src/game/LevelCheck.h"
 #include "src/vehicles/CarDriveFlags.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     engine::DataFlags::Register(cli);
     curbside::GameScenes::AddFlags(cli);
     curbside::CarDriveFlags::AddFlags(cli);
+    curbside::AutopilotFlags::AddFlags(cli);
     curbside::LevelCheck::AddFlags(cli);
     engine::AudioRecording::AddFlags(cli);
 
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
 
     // Scenes: the game registers its build list here and the first scene loads before the loop.
     curbside::GameScenes::Register();
+    curbside::AutopilotFlags::Install(cli, engine.headless());
     if (!engine::SceneManager::LoadSceneImmediate(
             curbside::CarDriveFlags::StartScene(cli, curbside::GameScenes::StartScene(cli))))
         return 1;

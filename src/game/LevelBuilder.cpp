@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
@@ -17,6 +18,11 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Terrain.h"
+#include "src/ai/AIPath.h"
+#include "src/ai/BaseAIConfigAsset.h"
+#include "src/ai/RaceAIControl.h"
+#include "src/game/RaceController.h"
+#include "src/vehicles/CarController.h"
 #include "src/foundation/ObjectGroundEntity.h"
 #include "src/game/LevelFile.h"
 #include "src/game/LevelObjects.h"
@@ -36,6 +42,10 @@ namespace {
 constexpr const char* kCheckpointTemplate = "templates/props/Checkpoint";
 constexpr const char* kFinishTemplate = "templates/props/Finish";
 constexpr const char* kBayFinishTemplate = "templates/props/BayFinish";
+// A race's finish gate is the start/finish line: the race counts the laps and ends the level.
+constexpr const char* kRaceFinishTemplate = "templates/props/StartFinish";
+constexpr float kCarLift = 0.15f;  // cars are set down just above the road (m)
+constexpr const char* kLevelDriverSettings = "ai/Autopilot";  // drivers on a level's line
 constexpr float kSpawnLift = 0.15f;   // the car is set down just above the road (m)
 constexpr float kPaintLift = 0.012f;  // painted lines sit just above the surface (m)
 constexpr float kCarHalfWidth = 1.2f;  // a driver keeps this much of the road for its own car (m)
@@ -268,7 +278,10 @@ LevelBuilder::Built LevelBuilder::Build(std::shared_ptr<const LevelFile> level, 
     const auto& gates = level->gates();
     for (std::size_t i = 0; i < gates.size(); ++i) {
         const bool finish = i + 1 == gates.size();
-        const std::string templ = !finish ? kCheckpointTemplate : gates[i].inBay ? kBayFinishTemplate : kFinishTemplate;
+        const std::string templ = !finish                                   ? kCheckpointTemplate
+                                  : gates[i].inBay                           ? kBayFinishTemplate
+                                  : level->data().kind == LevelKind::race ? kRaceFinishTemplate
+                                                                             : kFinishTemplate;
         Gate(templ, finish ? "Finish" : fmt::format("Checkpoint-{}", i + 1), gates[i], built.checkpoints->transform());
     }
 
@@ -284,6 +297,12 @@ GameObject* LevelBuilder::BuildRoute(const LevelFile& level, Transform* parent) 
     const LevelLine& line = level.line();
     GameObject* go = GameObject::Create("Route", parent);
     auto* route = go->AddComponent<LevelRoute>();
+    // The same waypoints as the AI path drivers follow (the autopilot, opponents), with the level's
+    // driver settings for those that bring none.
+    auto* path = go->AddComponent<AIPath>();
+    route->LoopedPath = d.loop;
+    path->LoopedPath = d.loop;
+    path->AIConfigAsset = engine::Assets::Load<BaseAIConfigAsset>(kLevelDriverSettings);
     const auto& at = line.pointDistances();
     for (std::size_t i = 0; i < d.line.size() && i < at.size(); ++i) {
         const LevelLine::Pose pose = line.PoseAt(at[i]);
@@ -291,8 +310,47 @@ GameObject* LevelBuilder::BuildRoute(const LevelFile& level, Transform* parent) 
         const float room = std::max(0.0f, pose.width * 0.5f - kCarHalfWidth);
         const float limit = d.line[i].speedLimit > 0.0f ? d.line[i].speedLimit : d.road.speedLimit;
         route->Waypoints.push_back({wp->transform(), room, room, limit, d.line[i].reverse});
+        path->Waypoints.push_back({wp->transform(), room, room, limit, d.line[i].reverse});
     }
     return go;
+}
+
+void LevelBuilder::BuildRace(const LevelFile& level, Transform* parent) {
+    const LevelData& d = level.data();
+    auto* race = parent->gameObject()->AddComponent<RaceController>();
+    race->Laps = d.race.laps;
+    race->Path = parent->gameObject()->GetComponentInChildren<AIPath>(true);
+    race->StartLineDistance = level.gates().empty() ? 0.0f : level.gates().back().distance;
+    const int n = static_cast<int>(d.race.opponents.size());
+    for (int s = 0; s < n; ++s) {
+        const LevelOpponentData& o = d.race.opponents[static_cast<std::size_t>(s)];
+        engine::DataErrors errors;
+        auto templ = engine::Assets::Load<engine::Template>(o.car, errors);
+        if (!templ) {
+            engine::Log::Error("{}", errors.ToString());
+            continue;
+        }
+        // Two abreast ahead of the player's spawn, the first opponents at the front.
+        LevelPlacement slot;
+        slot.distance = d.spawn.distance + d.race.gridSpacing * static_cast<float>(n / 2 + n % 2 - s / 2);
+        slot.offset = (s % 2 == 0 ? -1.0f : 1.0f) * d.race.gridOffset;
+        Vector3 at;
+        float yaw = 0.0f;
+        level.Place(slot, at, yaw);
+        GameObject* go = engine::Instantiate(*templ, at + Vector3{0, kCarLift, 0}, Yaw(yaw), parent);
+        if (!go)
+            continue;
+        const std::string name = !o.name.empty() ? o.name : fmt::format("{} {}", templ->root().value("name", "Car"), s + 1);
+        go->SetName(name);
+        auto* car = go->GetComponent<CarController>();
+        if (!car)
+            continue;
+        auto* driver = go->AddComponent<RaceAIControl>();
+        driver->AIPath = race->Path;
+        driver->AIConfigAsset = engine::Assets::Load<BaseAIConfigAsset>(o.skill);
+        const std::size_t slash = o.skill.find_last_of('/');
+        race->AddOpponent(car, name, slash == std::string::npos ? o.skill : o.skill.substr(slash + 1));
+    }
 }
 
 void LevelBuilder::BuildContent(const LevelFile& level, Transform* parent) {
@@ -304,6 +362,8 @@ void LevelBuilder::BuildContent(const LevelFile& level, Transform* parent) {
         if (GameObject* go = engine::Instantiate(*prop.templ, prop.position, Yaw(prop.yaw), parent))
             go->SetName(prop.name);
     }
+    if (level.data().kind == LevelKind::race)
+        BuildRace(level, parent);
 }
 
 }  // namespace curbside

@@ -29,6 +29,8 @@ public:
     static engine::GameObject* BuildRoute(const LevelFile& level, engine::Transform* parent);
     // Road, markings, kerbs, barriers, lots, bays and props, under `parent`.
     static void BuildContent(const LevelFile& level, engine::Transform* parent);
+    // A race level's opponents on the grid, each with its race driver, and the race controller.
+    static void BuildRace(const LevelFile& level, engine::Transform* parent);
 };
 
 }  // namespace curbside

@@ -16,6 +16,16 @@
 
 namespace curbside {
 
+namespace {
+const char* KindName(LevelKind kind) {
+    switch (kind) {
+        case LevelKind::parking: return "parking";
+        case LevelKind::race: return "race";
+        default: return "driving";
+    }
+}
+}  // namespace
+
 void LevelCheck::AddFlags(engine::CommandLine& cli) {
     if (!cli.IsRegistered("--level-check"))
         cli.AddSwitch("--level-check", "check every level file, print one line per level, exit 1 if any is broken");
@@ -66,7 +76,7 @@ std::string LevelCheck::Describe(const std::string& name, const LevelFile* level
     const std::string finish = placed.empty() ? "?" : fmt::format("{:.1f} m{}", placed.back().distance,
                                                                   placed.back().inBay ? " (in its bay)" : "");
     return fmt::format("{}: {}, {:.1f} m, checkpoints {} m, finish {}, {} props: ok",
-                       name, level->data().kind == LevelKind::parking ? "parking" : "driving", level->line().Length(),
+                       name, KindName(level->data().kind), level->line().Length(),
                        fmt::join(gates, " / "), finish, level->props().size());
 }
 

@@ -128,8 +128,29 @@ struct LevelTerrainData {
     ENGINE_FIELDS(asset, corner, defaultType, ground)
 };
 
-enum class LevelKind { driving, parking };
-ENGINE_ENUM_NAMES(LevelKind, driving, parking)
+
+// One AI opponent of a race level: which car and which driver settings (its skill).
+struct LevelOpponentData {
+    std::string car;    ///< car template, "templates/cars/SportsCoupe"
+    std::string skill;  ///< race driver settings, "ai/RaceAI_Pro"
+    std::string name;   ///< shown in the standings, default "<car> <n>"
+
+    ENGINE_FIELDS(car, skill, name)
+};
+
+// A race on a looped line: the grid fills the road ahead of the spawn two abreast, the player starts
+// at the back, and the finish gate is the start/finish line crossed once per lap.
+struct LevelRaceData {
+    int laps = 3;
+    float gridSpacing = 8.0f;  ///< between grid rows along the line (m)
+    float gridOffset = 2.6f;   ///< each column's distance from the line (m)
+    std::vector<LevelOpponentData> opponents;
+
+    ENGINE_FIELDS(laps, gridSpacing, gridOffset, opponents)
+};
+
+enum class LevelKind { driving, parking, race };
+ENGINE_ENUM_NAMES(LevelKind, driving, parking, race)
 
 // A whole level file.
 struct LevelData {
@@ -145,8 +166,11 @@ struct LevelData {
     std::vector<LevelBayData> bays;
     std::vector<LevelPropData> props;
     LevelTerrainData terrain;
+    bool loop = false;      ///< the line closes: its last point leads back to its first (circuits)
+    LevelRaceData race;     ///< kind "race" only
 
-    ENGINE_FIELDS(title, kind, origin, road, line, spawn, checkpoints, finish, lots, bays, props, terrain)
+    ENGINE_FIELDS(title, kind, origin, road, line, spawn, checkpoints, finish, lots, bays, props, terrain, loop,
+                  race)
 };
 
 }  // namespace curbside

@@ -8,6 +8,8 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/JsonFieldReader.h"
+#include "engine/core/Template.h"
+#include "src/ai/BaseAIConfigAsset.h"
 
 namespace curbside {
 
@@ -99,9 +101,17 @@ void LevelFile::Validate(const nlohmann::json& json, DataErrors& errors) {
         points.push_back(p);
         widths.push_back(width);
     }
+    if (d.loop) {
+        // A circuit's road runs on through the first point again.
+        if ((d.line.back().at - d.line.front().at).magnitude() < 0.5f)
+            errors.Add("/line", "a looped line closes by itself: leave its first point out at the end");
+        points.push_back(points.front());
+        widths.push_back(widths.front());
+    }
     if (!errors.empty())
         return;
     line_ = LevelLine(points, widths);
+    ValidateRace(errors);
 
     if (d.road.edges != "lines" && d.road.edges != "kerbs" && d.road.edges != "none")
         errors.Add("/road/edges", fmt::format("\"{}\" is not an edge style (lines, kerbs, none)", d.road.edges));
@@ -147,6 +157,27 @@ void LevelFile::Validate(const nlohmann::json& json, DataErrors& errors) {
     }
 }
 
+void LevelFile::ValidateRace(DataErrors& errors) {
+    const LevelData& d = data_;
+    if (d.kind != LevelKind::race)
+        return;
+    if (!d.loop)
+        errors.Add("/loop", "a race runs on a looped line (\"loop\": true)");
+    if (d.race.laps < 1)
+        errors.Add("/race/laps", "a race has at least one lap");
+    if (!(d.race.gridSpacing > 0.0f))
+        errors.Add("/race/gridSpacing", "grid rows need a spacing above 0");
+    for (std::size_t i = 0; i < d.race.opponents.size(); ++i) {
+        const LevelOpponentData& o = d.race.opponents[i];
+        const std::string path = JsonPathJoin("/race/opponents", i);
+        DataErrors why;
+        if (!engine::Assets::IsValidName(o.car) || !engine::Assets::Load<engine::Template>(o.car, why))
+            errors.Add(JsonPathJoin(path, "car"), fmt::format("no car template \"{}\"", o.car));
+        if (!engine::Assets::IsValidName(o.skill) || !engine::Assets::Load<BaseAIConfigAsset>(o.skill, why))
+            errors.Add(JsonPathJoin(path, "skill"), fmt::format("no driver settings \"{}\"", o.skill));
+    }
+}
+
 void LevelFile::PlaceGates(DataErrors& errors) {
     const LevelData& d = data_;
     if (d.checkpoints.size() != 3)
@@ -189,7 +220,9 @@ void LevelFile::PlaceGates(DataErrors& errors) {
         line_.Nearest(placed.position, placed.distance, gap);
         if (!gate->hasPosition && !placed.inBay)
             placed.distance = gate->distance;
-        if (placed.distance <= previous)
+        // A race's finish is its start/finish line, crossed every lap: it may stand anywhere.
+        const bool raceLine = d.kind == LevelKind::race && gate == &d.finish;
+        if (placed.distance <= previous && !raceLine)
             errors.Add(path, fmt::format("the gate at {} comes before the one ahead of it ({})", Metres(placed.distance),
                                          Metres(previous)));
         previous = placed.distance;

@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/EventSystem.h"
+#include "src/ai/PositioningAIControl.h"
 #include "src/foundation/B.h"
 #include "src/game/GameController.h"
 #include "src/player/PlayerController.h"
@@ -28,11 +29,10 @@ bool IsMobilePlatform() {
     return s && s->IsMobilePlatform();
 }
 
-// A car driven by an AI driver that follows a path keeps that driver when the player binds to it.
-// Those drivers arrive with the AI; until then no control source qualifies.
+// A car driven by an AI driver that follows a path (race, drift) keeps that driver when the player
+// binds to it. Binding is rare, so the type test is affordable here.
 bool IsPositioningAIDriver(const ICarControl* source) {
-    (void)source;
-    return false;
+    return dynamic_cast<const PositioningAIControl*>(source) != nullptr;
 }
 
 }  // namespace

@@ -34,7 +34,8 @@
 namespace curbside {
 namespace {
 
-constexpr int kLevels = 14;  // the levels the Game scene names
+constexpr int kLevels = 14;      // the driving, parking, night and off-road levels the Game scene names
+constexpr int kAllLevels = 15;   // and the race that follows them (its own scenario drives it)
 
 using engine::Vector3;
 
@@ -170,7 +171,7 @@ TEST_P(GameLevelDriveTest, DrivenFromSpawnThroughEveryGateToTheFinish) {
     const int level = GetParam();
     GameController* game = StartLevel(level);
     ASSERT_NE(game, nullptr);
-    ASSERT_EQ(game->LevelCount(), kLevels);
+    ASSERT_EQ(game->LevelCount(), kAllLevels);
     ASSERT_EQ(game->CurrentLevel(), level);
     auto* objects = game->Levels[static_cast<std::size_t>(level - 1)]->GetComponent<LevelObjects>();
     ASSERT_NE(objects, nullptr);
@@ -220,7 +221,7 @@ TEST_P(GameLevelDriveTest, DrivenFromSpawnThroughEveryGateToTheFinish) {
     engine_->RunFrames(2);
     GameController* next = GameController::Instance();
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->CurrentLevel(), level == kLevels ? 1 : level + 1);
+    EXPECT_EQ(next->CurrentLevel(), level == kAllLevels ? 1 : level + 1);
     ASSERT_NE(next->PlayerCar1(), nullptr);
     const Vector3 spawn = next->SpawnPoints[static_cast<std::size_t>(next->CurrentLevel() - 1)]->transform()->position();
     EXPECT_LT((next->PlayerCar1()->transform()->position() - spawn).magnitude(), 0.5f);

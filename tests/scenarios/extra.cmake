@@ -39,3 +39,16 @@ if(XVFB_RUN AND TARGET test_scenarios)
   set_tests_properties(settings_screenshots PROPERTIES LABELS display TIMEOUT 300
     ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
+# Every level driven headless by the autopilot (the game binary itself, as a player would start it):
+# one case per level so they run in parallel; a case passes when the level is completed without the
+# driver having to reset the car.
+if(TARGET curbside)
+  foreach(level RANGE 1 14)
+    add_test(NAME autopilot_level_${level}
+      COMMAND $<TARGET_FILE:curbside> --headless --autopilot --level ${level} --dt 0.02
+              --data-dir ${CMAKE_CURRENT_BINARY_DIR}/autopilot-data-${level})
+    set_tests_properties(autopilot_level_${level} PROPERTIES LABELS scenario TIMEOUT 300
+      PASS_REGULAR_EXPRESSION "Autopilot: level ${level} .* completed in [0-9.]+ s, 0 resets"
+      ENVIRONMENT "CURBSIDE_CONTENT=${PROJECT_SOURCE_DIR}/content")
+  endforeach()
+endif()

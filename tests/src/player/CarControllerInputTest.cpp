@@ -13,8 +13,10 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "src/ai/RaceAIControl.h"
 #include "src/effects/CarLighting.h"
 #include "src/player/PlayerController.h"
+#include "src/vehicles/CarScriptedControl.h"
 #include "tests/src/effects/LampRig.h"
 #include "tests/src/player/PlayerTestSupport.h"
 
@@ -367,6 +369,36 @@ TEST_F(MobileCameraInputTest, WhileOneFingerTurnsTheCameraANewFingerIsIgnored) {
     input_->TouchMove(1, {610, 400});
     Frame();
     EXPECT_NEAR(control_->ViewDelta().x, 10.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace curbside::testing
+
+namespace curbside::testing {
+namespace {
+
+// A car whose control source is already a path-following AI driver keeps it when the player binds
+// to it; any other source is replaced. Either way the player is bound and the commands act on the car.
+TEST_F(CarControllerInputTest, ACarDrivenByAPathFollowingAIDriverKeepsItWhenThePlayerBinds) {
+    struct Case {
+        const char* what;
+        bool positioning;
+    };
+    for (const Case c : {Case{"race driver", true}, Case{"scripted drive", false}}) {
+        SCOPED_TRACE(c.what);
+        CountingCar* car = MakeCar(std::string("Driven ") + c.what);
+        ICarControl* source = c.positioning ? static_cast<ICarControl*>(car->gameObject()->AddComponent<RaceAIControl>())
+                                            : static_cast<ICarControl*>(car->gameObject()->AddComponent<CarScriptedControl>());
+        car->CarControl = source;
+        player_->ExitFromCar();
+        player_->EnterInCar(car);
+        EXPECT_TRUE(control_->IsInitialized());
+        EXPECT_EQ(control_->Car(), car);
+        EXPECT_EQ(car->CarControl.get(), c.positioning ? source : static_cast<ICarControl*>(control_));
+        const int resets = car->resets;
+        control_->ResetCar();
+        EXPECT_EQ(car->resets, resets + 1);
+    }
 }
 
 }  // namespace
