@@ -30,7 +30,7 @@
 namespace curbside {
 namespace {
 
-constexpr int kCircuitLevel = 13;
+constexpr int kCircuitLevel = 15;
 
 class RaceCircuitTest : public ::testing::Test {
 protected:
@@ -100,8 +100,9 @@ TEST_F(RaceCircuitTest, SixAICarsAndThePlayerRaceTheLapsAndEveryCarFinishes) {
         EXPECT_TRUE(r.finished);
         EXPECT_EQ(static_cast<int>(r.lapTimes.size()), race->Laps);
         EXPECT_LT(r.longestStop, 10.0f) << "stuck";
-        if (const RaceAIControl* d = r.car ? r.car->GetComponent<RaceAIControl>() : nullptr)
+        if (const RaceAIControl* d = r.car ? r.car->GetComponent<RaceAIControl>() : nullptr) {
             EXPECT_EQ(d->ResetCount(), 0);
+        }
     }
     for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LE(order[i - 1]->finishTime, order[i]->finishTime);
     // The player's finish completed the level.
