@@ -17,6 +17,33 @@ float CarAssistRules::TcsMultiplier(float tcs, float acceleration, float meanFor
     return 1.0f;
 }
 
+CarTcsState CarAssistRules::TcsStep(const CarTcsState& state, float tcs, float acceleration,
+                                    float meanSlipNormalized, float dt) {
+    if (!(tcs > 0.0f && acceleration > 0.1f))
+        return {};  // nothing to hold back: a new press starts from full torque
+    const float allowed = TcsMultiplier(tcs, acceleration, meanSlipNormalized);
+    CarTcsState next = state;
+    if (allowed < 1.0f && allowed <= state.factor) {
+        // The wheels are past their peak: cut at once, and remember what broke them loose.
+        if (!state.cutting)
+            next.breakaway = state.factor;
+        next.factor = allowed;
+        next.cutting = true;
+        return next;
+    }
+    next.cutting = false;
+    if (state.breakaway <= 0.0f) {
+        next.factor = allowed;
+        return next;
+    }
+    const float from = state.cutting ? std::max(state.factor, TcsReapplyShare * state.breakaway)
+                                     : state.factor + TcsReapplyRate * dt;
+    next.factor = std::min(allowed, from);
+    if (next.factor >= 1.0f)
+        next.breakaway = 0.0f;  // back at full torque
+    return next;
+}
+
 CarBrakeMode CarAssistRules::SelectBrakeMode(bool inHandBrake, float currentAcceleration, float currentBrake,
                                              float currentSpeed, float abs) {
     if (inHandBrake)

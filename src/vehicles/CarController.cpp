@@ -190,6 +190,8 @@ void CarController::ResetVehicle() {
     VehicleController::ResetVehicle();
     EngineRPM = MinRPM();
     SetCurrentGear(0);
+    tcs_ = {};  // the wheels start again from rest
+    TCSMultiplayer = 1.0f;
 }
 
 void CarController::TryConnectDisconnectTrailer() {

@@ -8,6 +8,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "src/damage/DamageableObject.h"
+#include "src/vehicles/CarAssistRules.h"
 #include "src/vehicles/EngineConfig.h"
 #include "src/vehicles/GearboxConfig.h"
 #include "src/vehicles/ICarControl.h"
@@ -135,11 +136,14 @@ private:
     void SteeringStep(float dt);
     void SteeringWheelStep();
     float MeanDriveWheelRpm() const;
-    float MeanDriveWheelForwardSlip() const;
+    // Mean unsmoothed normalised slip of the drive wheels over the physics step just done, as the
+    // traction control reads it.
+    float DriveWheelTractionSlip();
     // Engine start.
     engine::Routine StartEngineRoutine();
 
     int currentGear_ = 0;
+    CarTcsState tcs_;
     float maxMotorTorquePerWheel_ = 0.0f;  ///< N·m
     float cutOffTimer_ = 0.0f;             ///< s left of the current rev-limiter cut
     float changeGearTimer_ = 0.0f;         ///< s left of the torque interruption after a shift

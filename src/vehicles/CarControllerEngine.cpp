@@ -22,6 +22,7 @@ void CarController::EngineStep(float dt) {
         EngineLoad = 0.0f;
         InBoost = false;
         TCSMultiplayer = 1.0f;
+        tcs_ = {};
         if (CarControl && CarControl->Acceleration() > 0.5f)
             StartEngine();
         return;
@@ -35,9 +36,12 @@ void CarController::EngineStep(float dt) {
     CurrentAcceleration = pedals.acceleration;
     CurrentBrake = pedals.brake;
 
-    // 4. Traction control, from the pedal before engine health scales it.
-    TCSMultiplayer =
-        CarAssistRules::TcsMultiplier(Steer.TCS, CurrentAcceleration, MeanDriveWheelForwardSlip());
+    // 4. Traction control, from the pedal before engine health scales it. It acts on the slip of the
+    // physics step just done: the smoothed slip still remembers a spin for several steps after the
+    // wheels have gripped again, and the torque would stay cut all that time.
+    const float slip = Steer.TCS > 0.0f ? DriveWheelTractionSlip() : 0.0f;
+    tcs_ = CarAssistRules::TcsStep(tcs_, Steer.TCS, CurrentAcceleration, slip, dt);
+    TCSMultiplayer = tcs_.factor;
 
     // 5. A damaged engine pulls less.
     CurrentAcceleration *= EngineHealth();
@@ -101,13 +105,19 @@ float CarController::MeanDriveWheelRpm() const {
     return n > 0 ? sum / static_cast<float>(n) : MinRPM();
 }
 
-float CarController::MeanDriveWheelForwardSlip() const {
+float CarController::DriveWheelTractionSlip() {
     float sum = 0.0f;
     int n = 0;
     for (const engine::Ref<Wheel>& wheel : driveWheels_) {
         // A wheel lost to damage neither spins nor grips: it says nothing about traction.
         if (wheel && wheel->enabled()) {
-            sum += wheel->ForwardSlipNormalized;
+            wheel->UpdateContact();
+            // A driven wheel that does not steer is past its grip as soon as drive and cornering
+            // together ask too much of it: that is the wheel that lets the tail out under power, so
+            // its side slip counts. A steered wheel sliding sideways is the car running wide, which
+            // cutting the torque would only slow down, so only its forward slip counts.
+            sum += wheel->IsSteeringWheel() ? wheel->ContactForwardSlipNormalized
+                                            : wheel->ContactSlipNormalized;
             ++n;
         }
     }

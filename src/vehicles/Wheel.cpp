@@ -244,7 +244,7 @@ void Wheel::MeasureContact(float dt) {
 
     if (!collider_->GetGroundHit(Hit)) {
         CurrentForwardSlip = CurrentSidewaysSlip = SlipNormalized = 0.0f;
-        ForwardSlipNormalized = SidewaysSlipNormalized = 0.0f;
+        ForwardSlipNormalized = SidewaysSlipNormalized = ContactForwardSlipNormalized = ContactSlipNormalized = 0.0f;
         SetCurrentGroundConfig(DefaultGroundConfig());
         SuspensionPos = PrevSuspensionPos = SuspensionPosDiff = 0.0f;
         temperatureTarget_ = 0.0f;
@@ -254,6 +254,10 @@ void Wheel::MeasureContact(float dt) {
         HitPoint = Hit.point;
 
         ForwardSlipNormalized = NormalizeSlip(CurrentForwardSlip, collider_->forwardFriction().extremumSlip);
+        const float sx = NormalizeSlip(std::abs(Hit.forwardSlip), collider_->forwardFriction().extremumSlip);
+        const float sy = NormalizeSlip(std::abs(Hit.sidewaysSlip), collider_->sidewaysFriction().extremumSlip);
+        ContactForwardSlipNormalized = sx;
+        ContactSlipNormalized = std::sqrt(sx * sx + sy * sy);
         SidewaysSlipNormalized = NormalizeSlip(CurrentSidewaysSlip, collider_->sidewaysFriction().extremumSlip);
         SlipNormalized = std::max(ForwardSlipNormalized, SidewaysSlipNormalized);
 
@@ -303,6 +307,7 @@ void Wheel::StepBrakeRamp(float dt) {
 
 void Wheel::ResetWheelState() {
     CurrentForwardSlip = CurrentSidewaysSlip = SlipNormalized = 0.0f;
+    ContactForwardSlipNormalized = ContactSlipNormalized = 0.0f;
     antiLockReleased_ = false;
     antiLockResumeTorque_ = 0.0f;
     SetCurrentGroundConfig(DefaultGroundConfig());
@@ -363,7 +368,7 @@ void Wheel::DoDeath() {
     // A wheel that came off counts for nothing: no slip for the assists and the gearbox, no
     // suspension travel for the anti-roll bar of the other side.
     CurrentForwardSlip = CurrentSidewaysSlip = SlipNormalized = 0.0f;
-    ForwardSlipNormalized = SidewaysSlipNormalized = 0.0f;
+    ForwardSlipNormalized = SidewaysSlipNormalized = ContactForwardSlipNormalized = ContactSlipNormalized = 0.0f;
     SuspensionPos = PrevSuspensionPos = SuspensionPosDiff = 0.0f;
     WheelTemperature = 0.0f;
     Hit = engine::WheelHit{};

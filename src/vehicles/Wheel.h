@@ -49,6 +49,11 @@ public:
     float SlipNormalized = 0.0f;          ///< larger of the two normalised slips
     float ForwardSlipNormalized = 0.0f;   ///< 1 = the forward grip peak
     float SidewaysSlipNormalized = 0.0f;  ///< 1 = the sideways grip peak
+    // Normalised forward slip of the last contact reading alone, without the smoothing: a spinning
+    // wheel grips again within one physics step, long before the smoothed value says so.
+    float ContactForwardSlipNormalized = 0.0f;
+    // The same reading with the sideways slip combined in: 1 = the grip peak of the tyre as a whole.
+    float ContactSlipNormalized = 0.0f;
     float SuspensionPos = 0.0f;           ///< 0 fully extended … 1 fully compressed
     float PrevSuspensionPos = 0.0f;
     float SuspensionPosDiff = 0.0f;  ///< change over the last grounded step

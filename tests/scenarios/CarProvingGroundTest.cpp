@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ namespace {
 
 constexpr float kDt = 0.02f;
 constexpr float kG = 9.81f;
+
+// Worst body slip (degrees) holding a throttle and a steer for 8 s from a speed reached at full
+// throttle in a straight line.
+struct CornerRun {
+    float worstSlip = 0.0f;      ///< degrees of body slip, while faster than 2 m/s
+    float worstRearSlip = 0.0f;  ///< degrees the rear axle slides sideways, while faster than 2 m/s
+    float endSpeed = 0.0f;       ///< m/s
+};
 
 class CarProvingGroundTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -95,6 +104,56 @@ protected:
             absWorked |= car->ABSIsActive;
         }
         return (car->transform()->position() - start).magnitude();
+    }
+
+    CornerRun Corner(float kmh, float throttle, float steer) {
+        CornerRun run;
+        if (!AccelerateTo(kmh / 3.6f)) {
+            ADD_FAILURE() << "never reached " << kmh << " km/h";
+            return run;
+        }
+        control->Values = {};
+        control->Values.acceleration = throttle;
+        control->Values.horizontal = steer;
+        for (int i = 0; i < 400; ++i) {  // 8 s
+            Frames(1);
+            if (car->CurrentSpeed > 2.0f) {
+                run.worstSlip = std::max(run.worstSlip, std::abs(car->VelocityAngle));
+                run.worstRearSlip = std::max(run.worstRearSlip, std::abs(RearAxleSlip()));
+            }
+        }
+        run.endSpeed = car->CurrentSpeed;
+        return run;
+    }
+
+    // Angle between the rear axle's velocity and the car's heading, degrees. Unlike the body slip it
+    // stays near zero on a tight low-speed turn, where the geometry alone swings the body's velocity
+    // away from its nose, and grows only when the tail really slides.
+    float RearAxleSlip() const {
+        engine::Vector3 axle;
+        int n = 0;
+        for (const auto& w : car->Wheels)
+            if (w && !w->IsSteeringWheel()) {
+                axle += w->transform()->position();
+                ++n;
+            }
+        if (n == 0)
+            return 0.0f;
+        const engine::Vector3 v =
+            car->transform()->InverseTransformDirection(rb->GetPointVelocity(axle / static_cast<float>(n)));
+        return std::atan2(v.x, v.z) * engine::Mathf::Rad2Deg;
+    }
+
+    // Seconds of full throttle from rest to 100 km/h; 99 when the car never gets there in 30 s.
+    float LaunchTime() {
+        control->Values = {};
+        control->Values.acceleration = 1.0f;
+        for (int i = 1; i <= 1500; ++i) {
+            Frames(1);
+            if (car->CurrentSpeed >= 100.0f / 3.6f)
+                return static_cast<float>(i) * kDt;
+        }
+        return 99.0f;
     }
 
     std::unique_ptr<engine::Engine> engine_;
@@ -188,29 +247,67 @@ TEST_P(CarProvingGroundTest, HandbrakeTurnAt15MsYawsMoreThanAQuarterTurnIn2s) {
     EXPECT_GT(turned, 90.0f);
 }
 
-// A casual driver's corner: part throttle and half or full lock at town speeds, on dry asphalt. No
-// car may spin on it; every car holds it within a few degrees of body slip.
+// A casual driver's corner: part throttle and half or full lock at town speeds, on dry asphalt, and
+// the same corner with the foot lifted off the accelerator. No car may spin on it: under part
+// throttle every car holds it within a few degrees of body slip; on the lift the speed falls away
+// and the turn tightens, so there the rear axle must not slide.
 TEST_P(CarProvingGroundTest, PartThrottleCornersAtTownSpeedsHoldTheirLine) {
     struct Case {
         float kmh, throttle, steer;
     };
-    const Case cases[] = {{30, 0.3f, 0.5f}, {57, 0.5f, 0.5f}, {57, 0.3f, 1.0f}, {80, 0.5f, 0.5f}};
+    std::vector<Case> cases;
+    for (float kmh : {30.0f, 57.0f, 80.0f})
+        for (float throttle : {0.3f, 0.5f, 0.0f})
+            for (float steer : {0.5f, 1.0f}) cases.push_back({kmh, throttle, steer});
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.kmh << " km/h, throttle " << c.throttle << ", steer " << c.steer);
         TearDown();
         SetUp();
-        ASSERT_TRUE(AccelerateTo(c.kmh / 3.6f));
-        control->Values = {};
-        control->Values.acceleration = c.throttle;
-        control->Values.horizontal = c.steer;
-        float worst = 0.0f;
-        for (int i = 0; i < 400; ++i) {  // 8 s
-            Frames(1);
-            if (car->CurrentSpeed > 2.0f)
-                worst = std::max(worst, std::abs(car->VelocityAngle));
+        const CornerRun run = Corner(c.kmh, c.throttle, c.steer);
+        std::printf("[corner] %-12s %3.0f km/h throttle %.1f steer %.1f: body slip %5.1f deg, rear axle %5.1f deg, "
+                    "%5.1f km/h after 8 s\n",
+                    GetParam().c_str(), c.kmh, c.throttle, c.steer, run.worstSlip, run.worstRearSlip,
+                    run.endSpeed * 3.6f);
+        if (c.throttle > 0.0f) {
+            EXPECT_LT(run.worstSlip, 12.0f);
         }
-        EXPECT_LT(worst, 12.0f);
+        EXPECT_LT(run.worstRearSlip, 12.0f);  // past the tyres' grip peak (8°) by half
     }
+}
+
+// Full throttle on full lock may slide a powerful car, but no car spins round on it.
+TEST_P(CarProvingGroundTest, FullThrottleOnFullLockSlidesWithoutSpinning) {
+    for (float kmh : {30.0f, 57.0f}) {
+        SCOPED_TRACE(::testing::Message() << kmh << " km/h");
+        TearDown();
+        SetUp();
+        const CornerRun run = Corner(kmh, 1.0f, 1.0f);
+        std::printf("[corner] %-12s %3.0f km/h throttle 1.0 steer 1.0: body slip %5.1f deg, rear axle %5.1f deg, "
+                    "%5.1f km/h after 8 s\n",
+                    GetParam().c_str(), kmh, run.worstSlip, run.worstRearSlip, run.endSpeed * 3.6f);
+        EXPECT_LT(run.worstSlip, 60.0f);
+    }
+}
+
+// Full throttle from rest: each car reaches 100 km/h within what its power and tyres allow, and the
+// windows do not overlap, so the sports coupe is the quickest of them.
+TEST_P(CarProvingGroundTest, LaunchTo100KmhWithinItsClass) {
+    struct Case {
+        const char* car;
+        float fastest, slowest;  ///< s to 100 km/h
+    };
+    const Case cases[] = {{"Hatchback", 8.0f, 16.0f}, {"SportsCoupe", 3.5f, 6.5f}, {"HeavyAWD", 6.5f, 10.0f}};
+    const float t = LaunchTime();
+    std::printf("[launch] %-12s 0-100 km/h %.2f s\n", GetParam().c_str(), t);
+    bool known = false;
+    for (const Case& c : cases) {
+        if (GetParam() != c.car)
+            continue;
+        known = true;
+        EXPECT_GT(t, c.fastest) << "quicker than its tyres and power allow";
+        EXPECT_LT(t, c.slowest);
+    }
+    EXPECT_TRUE(known) << "no launch window for " << GetParam();
 }
 
 TEST_P(CarProvingGroundTest, BlockedControlIgnoresThePedals) {

@@ -255,11 +255,16 @@ TEST_F(CarSound, ALaunchThroughTheGearsIntoAWallRisesInPitchAndEndsBroadband) {
     }
     EXPECT_GE(*std::max_element(gear.begin(), gear.end()), 3) << "shifted up at least twice";
     ASSERT_GT(crashAt, 0.0f) << "reached the wall";
-    // Within first gear the engine's note climbs with the rpm.
+    // Within first gear the engine's note climbs with the rpm: from just after pulling away to just
+    // before the first up-shift. (With traction control the wheels barely spin at the start, so the
+    // engine stays low for the first half second and the climb comes with the road speed.)
     const auto first = std::find(gear.begin(), gear.end(), 1) - gear.begin();
+    const auto second = std::find(gear.begin() + first, gear.end(), 2) - gear.begin();
+    ASSERT_GT(second - first, 30) << "first gear held for more than 0.6 s";
     const double early = DominantFrequency(Slice(first * kDt + 0.05f, 0.2f), 20, 500);
-    const double late = DominantFrequency(Slice(first * kDt + 0.45f, 0.2f), 20, 500);
-    EXPECT_GT(late, early * 1.3);
+    const double late = DominantFrequency(Slice(second * kDt - 0.3f, 0.2f), 20, 500);
+    EXPECT_GT(late, early * 1.3) << "rpm " << rpm[static_cast<std::size_t>(first) + 2] << " then "
+                                 << rpm[static_cast<std::size_t>(second) - 10];
     // The crash is broadband: far more energy above 4 kHz just after it than in a usual moment of
     // the run before it (the median, so a backfire pop on a shift does not count).
     auto high = [&](float from) {

@@ -132,7 +132,16 @@ protected:
         car_->SetCurrentGear(1);
         driver_->Values = {};
         driver_->Values.acceleration = 1.0f;
-        ASSERT_TRUE(RunUntil([&] { return ui_->ShownRpmState() == RpmState::High; }, 400)) << car_->EngineRPM;
+        // On the way up the traction control may catch a last spin of the rear wheels and pull the
+        // revs back under the band for a moment: wait until they stay there.
+        int held = 0;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                held = ui_->ShownRpmState() == RpmState::High ? held + 1 : 0;
+                return held >= 20;
+            },
+            600))
+            << car_->EngineRPM;
         engine_->RunFrames(6);  // the colour change has ended
         ASSERT_EQ(ui_->ShownRpmState(), RpmState::High);
     }

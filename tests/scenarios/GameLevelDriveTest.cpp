@@ -98,8 +98,15 @@ public:
         float pedal = wanted > speed ? std::min(1.0f, 0.25f + (wanted - speed) * 0.4f) : 0.0f;
         float brake = speed > wanted + 0.8f || wrongWay ? std::min(1.0f, (speed - wanted) * 0.5f + 0.3f) : 0.0f;
         if (reverse) {
-            // Backwards the brake pedal drives and the accelerator brakes.
-            std::swap(pedal, brake);
+            if (Car->CurrentGear() < 0) {
+                // In reverse gear the brake pedal drives and the accelerator brakes.
+                std::swap(pedal, brake);
+            } else {
+                // Still in a forward gear (rolling on past the turning point): the accelerator would
+                // drive on forward, so brake to a stop, and holding the brake then selects reverse.
+                brake = std::max(pedal, brake);
+                pedal = 0.0f;
+            }
         }
         Input->SetAcceleration(pedal);
         Input->SetBrakeReverse(brake);

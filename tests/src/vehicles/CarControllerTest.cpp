@@ -399,6 +399,49 @@ TEST_F(CarControllerTest, AntiLockReleasesTheWheelsPastTheThreshold) {
     }
 }
 
+// Full throttle from rest on wheels that can spin. The traction control must hold them near their
+// grip rather than switch the torque on and off: a wheel that spun in one step grips again in the
+// next, and a control that goes on reading the spin for steps afterwards leaves the car with no drive
+// most of the time, slower than with no traction control at all.
+TEST_F(CarControllerTest, TractionControlHoldsTheLaunchNearTheGripInsteadOfSwitchingItOff) {
+    float speedWithout = 0.0f;
+    for (const float tcs : {0.0f, 1.0f}) {
+        SCOPED_TRACE(tcs);
+        if (tcs > 0.0f) {  // a fresh world for the second car
+            TearDown();
+            SetUp();
+        }
+        Ground();
+        RigCar r = BuildCar(RigOptions{}, [&](RigCar& r) { r.car->Steer.TCS = tcs; });
+        Frames(40);
+        r.control->acceleration = 1.0f;
+        int deadSteps = 0, heldOffWhileGripping = 0, spinning = 0;
+        float sum = 0.0f;
+        constexpr int kSteps = 100;
+        for (int step = 0; step < kSteps; ++step) {
+            Frames(1);
+            const float f = r.car->TCSMultiplayer;
+            sum += f;
+            // The factor of a step comes from the slip the wheels had over the step before it.
+            const float slip = r.wheels[RL]->ContactForwardSlipNormalized;
+            deadSteps += f < 0.05f;
+            heldOffWhileGripping += slip <= 1.0f && f < 0.2f;
+            spinning += slip > 1.5f;
+        }
+        if (tcs == 0.0f) {
+            EXPECT_FLOAT_EQ(sum, kSteps);  // off: never touches the torque
+            EXPECT_GT(spinning, kSteps / 2) << "the rig must be able to spin its wheels";
+            speedWithout = r.car->CurrentSpeed;
+            continue;
+        }
+        EXPECT_EQ(heldOffWhileGripping, 0) << "torque kept off after the wheels gripped again";
+        EXPECT_LT(deadSteps, kSteps / 5);
+        EXPECT_GT(sum / kSteps, 0.3f);
+        EXPECT_LT(spinning, kSteps / 5) << "the wheels spent the launch spinning";
+        EXPECT_GT(r.car->CurrentSpeed, speedWithout) << "traction control slowed the launch";
+    }
+}
+
 TEST_F(CarControllerTest, SteeringRampsToFullLockAndBlockControlIgnoresEverything) {
     RigCar r = BuildCar(Airborne(false), [](RigCar& r) { r.car->Engine.EnableBoost = true; });
     r.control->horizontal = 1.0f;

@@ -113,6 +113,43 @@ TEST(CarEngineRulesTest, TractionControlCutsTorqueBySlip) {
             << "tcs " << c.tcs << " slip " << c.slip;
 }
 
+// The cut follows the slip rule at once; the torque comes back at once only to 70 % of the factor
+// the wheels broke loose at and climbs from there, and a released pedal starts over at full torque.
+TEST(CarEngineRulesTest, TractionControlCutsAtOnceAndReappliesFromTheBreakawayShare) {
+    constexpr float dt = 0.02f;
+    const float step = CarAssistRules::TcsReapplyRate * dt;
+    CarTcsState s;
+    s = CarAssistRules::TcsStep(s, 1.0f, 1.0f, 0.5f, dt);  // gripping: full torque
+    EXPECT_FLOAT_EQ(s.factor, 1.0f);
+    s = CarAssistRules::TcsStep(s, 1.0f, 1.0f, 1.25f, dt);  // broke loose at full torque: the rule's cut
+    EXPECT_FLOAT_EQ(s.factor, 0.5f);
+    s = CarAssistRules::TcsStep(s, 1.0f, 1.0f, 3.0f, dt);  // still spinning: cut further
+    EXPECT_FLOAT_EQ(s.factor, 0.0f);
+    s = CarAssistRules::TcsStep(s, 1.0f, 1.0f, 0.2f, dt);  // gripping again: 70 % of full, not 0 nor 1
+    EXPECT_FLOAT_EQ(s.factor, CarAssistRules::TcsReapplyShare);
+    s = CarAssistRules::TcsStep(s, 1.0f, 1.0f, 0.2f, dt);
+    EXPECT_FLOAT_EQ(s.factor, CarAssistRules::TcsReapplyShare + step);
+    // Breaking loose again on the way up remembers the lower factor.
+    const float breakaway = s.factor;
+    s = CarAssistRules::TcsStep(s, 1.0f, 1.0f, 1.4f, dt);
+    EXPECT_NEAR(s.factor, 0.2f, 1e-5f);
+    s = CarAssistRules::TcsStep(s, 1.0f, 1.0f, 0.2f, dt);
+    EXPECT_FLOAT_EQ(s.factor, CarAssistRules::TcsReapplyShare * breakaway);
+    // The climb never passes what the slip allows, and ends at full torque.
+    s = CarAssistRules::TcsStep(s, 1.0f, 1.0f, 1.2f, dt);
+    EXPECT_LE(s.factor, 0.6f + 1e-5f);
+    for (int i = 0; i < 100; ++i) s = CarAssistRules::TcsStep(s, 1.0f, 1.0f, 0.2f, dt);
+    EXPECT_FLOAT_EQ(s.factor, 1.0f);
+    EXPECT_FLOAT_EQ(s.breakaway, 0.0f);
+    // Off, or the pedal barely pressed: full torque and nothing remembered.
+    s = CarAssistRules::TcsStep(s, 1.0f, 1.0f, 3.0f, dt);
+    ASSERT_LT(s.factor, 1.0f);
+    s = CarAssistRules::TcsStep(s, 1.0f, 0.05f, 3.0f, dt);
+    EXPECT_FLOAT_EQ(s.factor, 1.0f);
+    EXPECT_FLOAT_EQ(s.breakaway, 0.0f);
+    EXPECT_FLOAT_EQ(CarAssistRules::TcsStep({0.3f, 0.9f, true}, 0.0f, 1.0f, 3.0f, dt).factor, 1.0f);
+}
+
 TEST(CarEngineRulesTest, StartRampIsQuadraticToIdle) {
     EXPECT_FLOAT_EQ(CarEngineRules::StartRpm(0.25f, 0.5f, 700), 175);
     EXPECT_FLOAT_EQ(CarEngineRules::StartRpm(0.5f, 0.5f, 700), 700);
