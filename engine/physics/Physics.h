@@ -8,6 +8,9 @@ namespace engine {
 
 // Game-facing shortcuts to the shared physics world.
 struct Physics {
+    // Every layer but "Ignore Raycast" (layer 2): what a ray cast meets unless told otherwise.
+    static constexpr uint32_t DefaultRaycastLayers = ~(1u << 2);
+
     static PhysicsSettings& settings() { return PhysicsWorld::Instance().settings(); }
     static Vector3 gravity() { return settings().gravity; }
     static void SetGravity(Vector3 g) {

@@ -52,3 +52,10 @@ if(TARGET curbside)
       ENVIRONMENT "CURBSIDE_CONTENT=${PROJECT_SOURCE_DIR}/content")
   endforeach()
 endif()
+# On foot in the car park: looking at a car, and just out of it.
+if(XVFB_RUN AND TARGET test_scenarios)
+  add_test(NAME onfoot_screenshots
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_scenarios> --gtest_filter=*OnFootScene.*Drawn*)
+  set_tests_properties(onfoot_screenshots PROPERTIES LABELS display TIMEOUT 300
+    ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+endif()
