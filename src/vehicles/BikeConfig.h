@@ -16,10 +16,11 @@ struct BikeConfig {
     float MaxReverseSpeedForCrash = 5.0f;      ///< m/s; rolling backward faster on the ground is a crash
     float MaxSqrGForceForCrash = 100.0f;       ///< (m/s)²; a larger squared velocity change in one step is a crash
     float TargetReverseSpeed = 3.0f;           ///< m/s backward at full BrakeReverse
+    float MaxLeanForCrash = 0.0f;              ///< degrees; a grounded bike leaning further has gone down; 0 = off
 
     ENGINE_FIELDS(SpeedRollAngle, RollAngualrLimit, WheelOffsetInMaxRoll, MaxHeightDiffWheelsForChangeCom,
                   MaxPitchAngularInAir, MaxYawAngularInAir, MaxReverseSpeedForCrash, MaxSqrGForceForCrash,
-                  TargetReverseSpeed)
+                  TargetReverseSpeed, MaxLeanForCrash)
 };
 
 }  // namespace curbside

@@ -50,6 +50,7 @@ void BikeController::CheckValues(engine::FieldCheck& check) const {
     check.Range("Bike/MaxReverseSpeedForCrash", Bike.MaxReverseSpeedForCrash, 0.0, 1e4, "m/s");
     check.Range("Bike/MaxSqrGForceForCrash", Bike.MaxSqrGForceForCrash, 0.0, 1e8, "(m/s)²");
     check.Range("Bike/TargetReverseSpeed", Bike.TargetReverseSpeed, 0.0, 100.0, "m/s");
+    check.Range("Bike/MaxLeanForCrash", Bike.MaxLeanForCrash, 0.0, 180.0, "degrees");
 }
 
 void BikeController::Awake() {
@@ -138,8 +139,10 @@ void BikeController::FixedUpdate() {
     Wheel* rear = RearWheel();
     if (InCrash || !front || !rear || front->IsDead() || rear->IsDead())
         return;
-    // 3.
-    if (BikeRules::IsCrash(Bike, delta, v.z, VehicleIsGrounded)) {
+    // 3. A bike knocked onto its side without a hard knock has crashed too: the lean control would
+    // otherwise stand it up off the ground.
+    const float lean = BikeRules::LeanAngle(GroundNormal(), t->up(), t->forward());
+    if (BikeRules::IsCrash(Bike, delta, v.z, VehicleIsGrounded, lean)) {
         InCrash = true;
         ActionExtentions::SafeInvoke(OnCrashAction);
         BlockControl = true;
@@ -148,7 +151,7 @@ void BikeController::FixedUpdate() {
         return;
     }
     // 4-6.
-    lean_ = BikeRules::LeanAngle(GroundNormal(), t->up(), t->forward());
+    lean_ = lean;
     const bool frontGrounded = front->IsGrounded();
     targetLean_ = BikeRules::TargetLean(Bike.SpeedRollAngle.Evaluate(CurrentSpeed), frontGrounded, VelocityAngle,
                                         HorizontalControl());

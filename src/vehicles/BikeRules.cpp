@@ -43,9 +43,10 @@ float BikeRules::ComReturnFraction(float pitch, float h) {
 }
 
 bool BikeRules::IsCrash(const BikeConfig& bike, engine::Vector3 velocityChange, float localForwardSpeed,
-                        bool grounded) {
+                        bool grounded, float lean) {
     return velocityChange.sqrMagnitude() > bike.MaxSqrGForceForCrash ||
-           (grounded && localForwardSpeed < -bike.MaxReverseSpeedForCrash);
+           (grounded && localForwardSpeed < -bike.MaxReverseSpeedForCrash) ||
+           (grounded && bike.MaxLeanForCrash > 0.0f && std::abs(lean) > bike.MaxLeanForCrash);
 }
 
 float BikeRules::ReverseSpeed(const BikeConfig& bike, float forwardSpeed, float brakeReverse, float dt) {

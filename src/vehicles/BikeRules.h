@@ -22,9 +22,10 @@ public:
     // rider leaning forward (pitch > 0) or back (pitch < 0); `h` is the front wheel's height over the
     // rear's divided by the fade height. 1 with no lean at all.
     static float ComReturnFraction(float pitch, float h);
-    // A crash: a velocity change within one step above the limit, or rolling back too fast on the ground.
+    // A crash: a velocity change within one step above the limit, or on the ground rolling back too
+    // fast or leaning past the limit (when there is one).
     static bool IsCrash(const BikeConfig& bike, engine::Vector3 velocityChange, float localForwardSpeed,
-                        bool grounded);
+                        bool grounded, float lean = 0.0f);
     // The forward speed after one step of the slow reverse, m/s (at most 5 m/s² toward the target).
     static float ReverseSpeed(const BikeConfig& bike, float forwardSpeed, float brakeReverse, float dt);
     // The wheels' sideways position in the bike at a lean, m.
