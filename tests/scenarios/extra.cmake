@@ -3,7 +3,7 @@
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN AND TARGET test_scenarios)
   add_test(NAME game_scene_screenshots
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_scenarios> --gtest_filter=GameScreenshot.*:DamageScreenshot.*)
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_scenarios> --gtest_filter=GameScreenshot.*:DamageScreenshot.*:BikeScreenshot.*)
   set_tests_properties(game_scene_screenshots PROPERTIES LABELS display TIMEOUT 300
     ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
