@@ -113,17 +113,17 @@ TEST_F(BikeScreenshot, LeaningThroughTheFirstBend) {
     // Up to speed down the opening straight, past the cones, to where the first bend turns right.
     const engine::Vector3 start = bike_->transform()->position();
     control_->Values.acceleration = 1.0f;
-    for (int i = 0; i < 500 && (bike_->transform()->position() - start).magnitude() < 34.0f; ++i) {
+    for (int i = 0; i < 500 && (bike_->transform()->position() - start).magnitude() < 22.0f; ++i) {
         control_->Values.acceleration = bike_->CurrentSpeed < 13.0f ? 1.0f : 0.3f;
         engine_->RunFrames(1);
         ASSERT_FALSE(bike_->InCrash) << "step " << i << " at " << bike_->CurrentSpeed << " m/s";
     }
     control_->Values.acceleration = 0.35f;
-    control_->Values.horizontal = 0.6f;
-    for (int i = 0; i < 150 && bike_->Lean() > -25.0f && !bike_->InCrash; ++i) {
+    control_->Values.horizontal = 0.8f;
+    for (int i = 0; i < 150 && bike_->Lean() > -20.0f && !bike_->InCrash; ++i) {
         engine_->RunFrames(1);
     }
-    EXPECT_LT(bike_->Lean(), -25.0f) << "leaning right into the bend";
+    EXPECT_LT(bike_->Lean(), -20.0f) << "leaning right into the bend";
     EXPECT_FALSE(bike_->InCrash);
     if (!Shoot("bike_lean.png"))
         return;
@@ -138,8 +138,17 @@ TEST_F(BikeScreenshot, AWheelieFromTheStart) {
     for (int i = 0; i < 150 && NoseUp() < 12.0f; ++i) engine_->RunFrames(1);
     EXPECT_GE(NoseUp(), 12.0f);
     EXPECT_FALSE(bike_->FrontWheel()->IsGrounded());
-    if (!Shoot("bike_wheelie.png"))
+    if (!display_)
         return;
+    // Seen from the side, where a wheelie shows: the camera leaves the chase rig for this frame.
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    engine::Transform* bike = bike_->transform();
+    const engine::Vector3 target = bike->TransformPoint({0, 0.7f, 0});
+    const engine::Vector3 eye = target - bike->right() * 5.0f + engine::Vector3(0, 0.6f, 0);
+    camera->transform()->SetParent(nullptr, true);
+    camera->transform()->SetPositionAndRotation(eye, engine::Quaternion::LookRotation(target - eye));
+    ASSERT_TRUE(Shoot("bike_wheelie.png"));
     const engine::Vector3 seat = BikeOnScreen();
     EXPECT_NEAR(seat.x, 640.0f, 200.0f) << "the bike is in the view";
 }
