@@ -76,7 +76,7 @@ protected:
     std::filesystem::path dataDir_;
 };
 
-TEST_F(MenuScreenshot, TheSplashTheThreeCarsAndTheLoadingScreen) {
+TEST_F(MenuScreenshot, TheSplashEveryVehicleAndTheLoadingScreen) {
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Splash"));
     engine_->RunFrames(20);
     auto splash = Shoot("menu_splash.png");
