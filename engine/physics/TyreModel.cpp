@@ -44,6 +44,11 @@ float StaticGripWeight(float forwardSpeed, float surfaceSpeed, float sidewaysSpe
     return std::clamp(1.0f - u / kLowSpeed, 0.0f, 1.0f);
 }
 
+float CrownDistance(float lineDistance, float cosLean, float crownRadius) {
+    const float c = std::max(cosLean, kMinCrownCos);
+    return lineDistance - crownRadius * (1.0f / c - 1.0f);
+}
+
 float WheelInertia(float mass, float radius) {
     return std::max(0.5f * mass * radius * radius, 1e-4f);
 }

@@ -36,6 +36,14 @@ Vector2 ClampToEllipse(Vector2 force, float maxX, float maxY);
 // Share of static grip (0…1): full while the contact barely moves, none from kLowSpeed on.
 float StaticGripWeight(float forwardSpeed, float surfaceSpeed, float sidewaysSpeed);
 
+// Distance along the suspension line at which a tyre with a rounded crown of radius `crownRadius`
+// touches a ground plane that the line meets at `lineDistance`, when the cosine of the angle between
+// the suspension axis and the ground normal is `cosLean`. Upright the two agree; leaning, the crown
+// rolls onto its shoulder and touches `crownRadius` × (1 / cos − 1) sooner. A ground facing the wheel
+// edge-on (cos below kMinCrownCos) is taken at kMinCrownCos.
+inline constexpr float kMinCrownCos = 0.2f;
+float CrownDistance(float lineDistance, float cosLean, float crownRadius);
+
 // Moment of inertia of a wheel about its axle (a uniform disc), kg·m².
 float WheelInertia(float mass, float radius);
 

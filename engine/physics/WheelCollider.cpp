@@ -32,6 +32,9 @@ void WheelCollider::SetSuspensionDistance(float d) {
 void WheelCollider::SetWheelDampingRate(float r) {
     wheelDampingRate_ = std::max(r, 0.0f);
 }
+void WheelCollider::SetCrownRadius(float r) {
+    crownRadius_ = std::isfinite(r) ? std::max(r, 0.0f) : 0.0f;
+}
 
 // Inputs from game code are taken only when they are numbers, so one bad value cannot poison the
 // wheel's state and then the body's.
@@ -92,6 +95,7 @@ void WheelCollider::CheckValues(FieldCheck& check) const {
     check.Range("suspensionSpring/targetPosition", suspensionSpring_.targetPosition, 0.0, 1.0);
     check.Range("forceAppPointDistance", forceAppPointDistance_, -10.0, 10.0, "m");
     check.Range("wheelDampingRate", wheelDampingRate_, 0.0, 1e4, "N·m·s");
+    check.Range("crownRadius", crownRadius_, 0.0, radius_, "m (up to the radius)");
 }
 
 void WheelCollider::OnEnable() {

@@ -51,6 +51,12 @@ public:
     void SetForceAppPointDistance(float d) { forceAppPointDistance_ = d; }
     float wheelDampingRate() const { return wheelDampingRate_; }  ///< N·m·s of spin damping
     void SetWheelDampingRate(float r);
+    // Radius of the tyre's cross-section at the tread, m. 0 (a car's flat tread) meets the ground
+    // where the suspension line does; a rounded motorcycle tyre rolls onto its shoulder as it leans,
+    // so its contact moves across the tread toward the lean and the wheel stands higher than a thin
+    // disc would. Limited to the wheel's radius.
+    float crownRadius() const { return crownRadius_; }
+    void SetCrownRadius(float r);
 
     // Tyre.
     WheelFrictionCurve forwardFriction() const { return forwardFriction_; }
@@ -100,6 +106,7 @@ public:
         v("suspensionSpring", suspensionSpring_);
         v("forceAppPointDistance", forceAppPointDistance_);
         v("wheelDampingRate", wheelDampingRate_);
+        v("crownRadius", crownRadius_);
         v("forwardFriction", forwardFriction_);
         v("sidewaysFriction", sidewaysFriction_);
     }
@@ -115,6 +122,7 @@ private:
     WheelSuspensionSpring suspensionSpring_{{35000.0f, 4500.0f, 0.5f}};
     float forceAppPointDistance_ = 0.0f;
     float wheelDampingRate_ = 0.25f;
+    float crownRadius_ = 0.0f;
     WheelFrictionCurve forwardFriction_ = WheelFrictionCurve::DefaultForward();
     WheelFrictionCurve sidewaysFriction_ = WheelFrictionCurve::DefaultSideways();
     float substepThreshold_ = 5.0f;

@@ -151,19 +151,33 @@ void WheelGroup::Step(float dt) {
 
         RaycastHit hit;
         uint32_t mask = world.settings().GetLayerCollisionMask(w.gameObject()->layer());
-        bool got = world.Raycast(origin, -up, hit, d + r, mask, QueryTriggerInteraction::Ignore, rb);
+        // A leaning rounded tyre touches before its suspension line reaches the ground, so its cast
+        // looks far enough for the steepest lean it is taken at.
+        const float crown = std::min(w.crownRadius_, r);
+        const float reach = d + r;
+        const float castLength = crown > 0.0f ? reach + crown * (1.0f / tyre::kMinCrownCos - 1.0f) : reach;
+        bool got = world.Raycast(origin, -up, hit, castLength, mask, QueryTriggerInteraction::Ignore, rb);
+        float distance = hit.distance;  // along the suspension line to where the tyre touches
+        Vector3 contact = hit.point;
+        if (got && crown > 0.0f) {
+            distance = tyre::CrownDistance(hit.distance, Vector3::Dot(up, hit.normal), crown);
+            // The middle of the crown's cross-section, then down the ground normal to its surface:
+            // the contact slides across the tread toward the side the wheel leans to.
+            contact = origin - up * (distance - crown) - hit.normal * crown;
+            got = distance <= reach;
+        }
         if (!got) {
             w.extension_ = d;
             w.grounded_ = false;
             w.hit_ = WheelHit{};
             continue;
         }
-        w.extension_ = std::clamp(hit.distance - r, 0.0f, d);
+        w.extension_ = std::clamp(distance - r, 0.0f, d);
         // Past full compression the spring keeps stiffening rather than letting the body drop.
-        const float compression = d - (hit.distance - r);
+        const float compression = d - (distance - r);
         Rigidbody* groundBody = hit.rigidbody();
-        const Vector3 groundVelocity = groundBody ? groundBody->GetPointVelocity(hit.point) : Vector3::zero();
-        const Vector3 relative = body.PointVelocity(hit.point) - groundVelocity;
+        const Vector3 groundVelocity = groundBody ? groundBody->GetPointVelocity(contact) : Vector3::zero();
+        const Vector3 relative = body.PointVelocity(contact) - groundVelocity;
         const float compressionSpeed = -Vector3::Dot(relative, up);
         const float gravityAlong = -Vector3::Dot(gravity, up);
         const float load = tyre::SuspensionForce(w.suspensionSpring_, d, compression, compressionSpeed,
@@ -182,8 +196,8 @@ void WheelGroup::Step(float dt) {
         const Vector3 s = Vector3::Cross(n, f).normalized();
 
         c.grounded = true;
-        c.point = hit.point;
-        c.applicationPoint = hit.point + up * w.forceAppPointDistance_;
+        c.point = contact;
+        c.applicationPoint = contact + up * w.forceAppPointDistance_;
         c.forward = f;
         c.sideways = s;
         c.groundVelocity = groundVelocity;
@@ -193,7 +207,7 @@ void WheelGroup::Step(float dt) {
         groundBodies_[i] = groundBody;
 
         w.grounded_ = true;
-        w.hit_.point = hit.point;
+        w.hit_.point = contact;
         w.hit_.normal = n;
         w.hit_.forwardDir = f;
         w.hit_.sidewaysDir = s;

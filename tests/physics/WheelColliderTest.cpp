@@ -1,7 +1,9 @@
 // The wheel collider component: designer fields from scene files, inputs and lifecycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/DataError.h"
@@ -81,5 +83,52 @@ TEST_F(WheelColliderTest, DisabledWheelLeavesTheStepAndReportsNoGround) {
     Step(1);
     EXPECT_TRUE(w->isGrounded());
 }
+
+}  // namespace
+
+namespace {
+
+// A rounded tyre on a body held at a lean: where it meets the ground and how far its suspension is
+// pushed in, against a flat tread on the same body.
+class WheelCrownTest : public engine::testing::PhysicsTest,
+                       public ::testing::WithParamInterface<std::tuple<float, float>> {};
+
+TEST_P(WheelCrownTest, ContactRollsOntoTheShoulderAndHoldsTheWheelHigher) {
+    const auto [leanDegrees, crown] = GetParam();
+    Ground();
+    // Held still at a lean toward its right, the wheel object 0.45 m above the ground (measured
+    // along the body's up): the suspension reaches it at every lean tried.
+    Rigidbody* body = Box({0, 2, 0}, {0.2f, 0.2f, 1}, 200.0f);
+    body->SetIsKinematic(true);
+    const Quaternion lean = Quaternion::AngleAxis(-leanDegrees, Vector3::forward());
+    const Vector3 up = lean * Vector3::up();
+    GameObject* wheel = GameObject::Create("Wheel", body->transform());
+    auto* w = wheel->AddComponent<WheelCollider>();
+    w->SetRadius(0.3f);
+    w->SetSuspensionDistance(0.3f);
+    w->SetCrownRadius(crown);
+    body->SetPosition({0, 0.45f * std::cos(leanDegrees * Mathf::Deg2Rad), 0});
+    body->SetRotation(lean);
+    Step(2);
+
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    const Vector3 origin = wheel->transform()->position();
+    const float c = std::cos(leanDegrees * Mathf::Deg2Rad);
+    const float line = origin.y / c;  // along the suspension line to the ground plane
+    const float expected = line - crown * (1.0f / c - 1.0f);
+    Vector3 centre;
+    Quaternion rotation;
+    w->GetWorldPose(centre, rotation);
+    EXPECT_NEAR((origin - centre).magnitude(), std::clamp(expected - 0.3f, 0.0f, 0.3f), 1e-4f);
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-4f) << "the contact is on the ground";
+    // Leaning right, the contact sits right of where the suspension line meets the ground (where
+    // a thin disc would touch) by crown × tan(lean).
+    const Vector3 foot = origin - up * line;
+    EXPECT_NEAR(hit.point.x - foot.x, crown * std::tan(leanDegrees * Mathf::Deg2Rad), 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leans, WheelCrownTest,
+                         ::testing::Combine(::testing::Values(0.0f, 30.0f, 50.0f), ::testing::Values(0.0f, 0.07f)));
 
 }  // namespace

@@ -404,7 +404,7 @@ TEST_F(GameDriveTest, EveryAvailableCarPassesTheGatesAndHasACockpitAndSolidWheel
     engine_->RunFrames(2);
     const GameSettings* settings = B::GameSettings();
     ASSERT_NE(settings, nullptr);
-    ASSERT_EQ(settings->AvailableVehicles.size(), 3u);
+    ASSERT_EQ(settings->AvailableVehicles.size(), 4u);
     GameController* game = GameController::Instance();
     engine::GameObject* gate = game->Checkpoints[0]->ChildObject(0);
     ASSERT_EQ(gate->name(), "Checkpoint-1");
@@ -420,7 +420,10 @@ TEST_F(GameDriveTest, EveryAvailableCarPassesTheGatesAndHasACockpitAndSolidWheel
         ASSERT_NE(car, nullptr);
         EXPECT_TRUE(go->CompareTag("Player"));
         ASSERT_TRUE(car->FirstPersonCameraPos);
-        EXPECT_LT(car->FirstPersonCameraPos->localPosition().x, 0.0f) << "the driver sits on the left";
+        if (car->Wheels.size() == 4)
+            EXPECT_LT(car->FirstPersonCameraPos->localPosition().x, 0.0f) << "the driver sits on the left";
+        else
+            EXPECT_NEAR(car->FirstPersonCameraPos->localPosition().x, 0.0f, 0.01f) << "the rider sits astride";
         EXPECT_GT(car->FirstPersonCameraPos->localPosition().y, 0.9f);
         for (auto* wheel : go->GetComponentsInChildren<Wheel>()) {
             ASSERT_TRUE(wheel->WheelView);

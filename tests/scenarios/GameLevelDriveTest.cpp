@@ -35,7 +35,7 @@ namespace curbside {
 namespace {
 
 constexpr int kLevels = 14;      // the driving, parking, night and off-road levels the Game scene names
-constexpr int kAllLevels = 15;   // and the race that follows them (its own scenario drives it)
+constexpr int kAllLevels = 16;   // then the race (its own scenario drives it) and the bike's trail (the autopilot's)
 
 using engine::Vector3;
 

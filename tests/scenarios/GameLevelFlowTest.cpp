@@ -115,7 +115,7 @@ TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
     GameController* game = GameController::Instance();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->CurrentLevel(), 1);
-    ASSERT_EQ(game->LevelCount(), 15);  // the driving, parking, night and off-road levels and the race
+    ASSERT_EQ(game->LevelCount(), 16);  // driving, parking, night, off-road, the race and the bike's trail
     ExpectOnlyLevelActive(game, 1);
     ExpectCarOnSpawn(game, 1);
     CarController* car = game->PlayerCar1();
@@ -162,7 +162,7 @@ TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
 }
 
 TEST_F(GameLevelFlowTest, ASavedLevelBeyondTheLastStartsLevelOneAndMainMenuLoadsTheMenu) {
-    engine::PlayerPrefs::SetInt("CurrentLevel", 16);  // one beyond the last level
+    engine::PlayerPrefs::SetInt("CurrentLevel", 17);  // one beyond the last level
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
     engine_->RunFrames(1);
     GameController* game = GameController::Instance();

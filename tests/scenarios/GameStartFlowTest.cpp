@@ -107,7 +107,7 @@ TEST_F(GameStartFlowTest, SplashThenMenuThenPlayStartsTheSavedLevel) {
     auto loaders = engine::FindObjectsOfType<Orb_LoadLevel>();
     ASSERT_EQ(loaders.size(), 1u);
     Orb_LoadLevel* menu = loaders[0];
-    ASSERT_EQ(menu->CarList.size(), 3u) << "one preview per car of the settings";
+    ASSERT_EQ(menu->CarList.size(), 4u) << "one preview per vehicle of the settings";
     engine_->RunFrames(1);
     EXPECT_EQ(menu->ActiveCar, 0);
 

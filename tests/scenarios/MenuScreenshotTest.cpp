@@ -83,7 +83,7 @@ protected:
     std::filesystem::path dataDir_;
 };
 
-TEST_F(MenuScreenshot, TheSplashTheThreeCarsAndTheLoadingScreen) {
+TEST_F(MenuScreenshot, TheSplashEveryVehicleAndTheLoadingScreen) {
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Splash"));
     engine_->RunFrames(20);
     auto splash = Shoot("menu_splash.png");
@@ -105,7 +105,7 @@ TEST_F(MenuScreenshot, TheSplashTheThreeCarsAndTheLoadingScreen) {
                                                                  ->position() +
                                                              engine::Vector3{0, 0.7f, 0});
     EXPECT_NEAR(stand.x, 640.0f, 20.0f) << "the stand is in the middle of the view";
-    for (int car = 0; car < 3; ++car) {
+    for (int car = 0; car < 4; ++car) {
         SCOPED_TRACE(car);
         engine_->RunFrames(10);
         auto shot = Shoot("menu_car" + std::to_string(car) + ".png");

@@ -3,7 +3,7 @@
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN AND TARGET test_scenarios)
   add_test(NAME game_scene_screenshots
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_scenarios> --gtest_filter=GameScreenshot.*:DamageScreenshot.*:EffectsScreenshot.*)
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_scenarios> --gtest_filter=GameScreenshot.*:DamageScreenshot.*:EffectsScreenshot.*:BikeScreenshot.*)
   set_tests_properties(game_scene_screenshots PROPERTIES LABELS display TIMEOUT 300
     ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
@@ -43,7 +43,7 @@ endif()
 # one case per level so they run in parallel; a case passes when the level is completed without the
 # driver having to reset the car.
 if(TARGET curbside)
-  foreach(level RANGE 1 14)
+  foreach(level 1 2 3 4 5 6 7 8 9 10 11 12 13 14 16)
     add_test(NAME autopilot_level_${level}
       COMMAND $<TARGET_FILE:curbside> --headless --autopilot --level ${level} --dt 0.02
               --data-dir ${CMAKE_CURRENT_BINARY_DIR}/autopilot-data-${level})

@@ -115,20 +115,22 @@ TEST_F(CarPreviewListTest, OnePreviewPerCarOfTheSettingsWithItsOwnFigures) {
     Build();
     const auto& cars = B::GameSettings()->AvailableVehicles;
     ASSERT_EQ(loader_->CarList.size(), cars.size());
-    ASSERT_EQ(cars.size(), 3u);
+    ASSERT_EQ(cars.size(), 4u);
     std::set<std::string> names;
     for (std::size_t i = 0; i < cars.size(); ++i) {
         CarPreview* p = Preview(static_cast<int>(i));
         ASSERT_NE(p, nullptr);
         names.insert(p->Figures.Name);
         EXPECT_GT(p->Figures.PeakPowerKw, 30.0f);
-        EXPECT_GT(p->Figures.MassKg, 500.0f);
+        // The cars weigh more than half a tonne, the motorbike a quarter.
+        EXPECT_GT(p->Figures.MassKg, i < 3 ? 500.0f : 200.0f);
     }
-    EXPECT_EQ(names.size(), 3u) << "each car shows its own name";
+    EXPECT_EQ(names.size(), 4u) << "each vehicle shows its own name";
     // The settings list a front-driven, a rear-driven and an all-wheel-driven car, in that order.
     EXPECT_EQ(Preview(0)->Figures.Drive, DriveType::FWD);
     EXPECT_EQ(Preview(1)->Figures.Drive, DriveType::RWD);
     EXPECT_EQ(Preview(2)->Figures.Drive, DriveType::AWD);
+    EXPECT_EQ(Preview(3)->Figures.Drive, DriveType::RWD) << "the motorbike drives its rear wheel";
 }
 
 TEST_F(CarPreviewListTest, APreviewIsAStillModelStandingOnItsWheels) {
