@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSetup.h"
 #include "engine/ui/InterfaceSetup.h"
+#include "src/foundation/PlayerSettings.h"
 #include "src/game/GameScenes.h"
 #include "src/game/LevelCheck.h"
 #include "src/vehicles/CarDriveFlags.h"
@@ -25,10 +26,20 @@ namespace {
 // tree it was built from, so it starts from any working directory. A ./content folder counts only when
 // it holds the root settings: the build folder has a content/ of generated sounds alone, and starting
 // the game from there must not find an empty game.
+// An installed game keeps its data in <prefix>/share/curbside/content beside <prefix>/bin/curbside, and
+// that comes before the source tree, so an installed copy never reads the tree it was built from.
 void ChooseContentRoot() {
     std::error_code ec;
     if (std::getenv("CURBSIDE_CONTENT") != nullptr || std::filesystem::is_regular_file("content/Settings.json", ec))
         return;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto installed = exe.parent_path().parent_path() / "share" / "curbside" / "content";
+        if (std::filesystem::is_regular_file(installed / "Settings.json", ec)) {
+            engine::Assets::SetContentRoot(installed);
+            return;
+        }
+    }
     engine::Assets::SetContentRoot(std::filesystem::path(CURBSIDE_SOURCE_DIR) / "content");
 }
 }  // namespace
@@ -36,6 +47,7 @@ void ChooseContentRoot() {
 int main(int argc, char** argv) {
     engine::CommandLine& cli = engine::CommandLine::Instance();
     cli.AddCoreFlags();
+    cli.AddSwitch("--version", "print the version and exit");
     // Further flags are registered here, one line each, before parsing.
     engine::AddRenderAndPlatformFlags(cli);
     engine::DataFlags::Register(cli);
@@ -53,6 +65,10 @@ int main(int argc, char** argv) {
             return 2;
         case engine::CommandLine::Result::Ok:
             break;
+    }
+    if (cli.Has("--version")) {
+        fmt::print(stdout, "curbside {}\n", CURBSIDE_VERSION);
+        return 0;
     }
     if (!cli.CheckCoreFlags() || !curbside::GameScenes::CheckFlags(cli)) {
         fmt::print(stderr, "curbside: {}\n\n{}", cli.error(), cli.Usage());
@@ -83,6 +99,7 @@ int main(int argc, char** argv) {
     engine::ApplyPhysicsLayers();  // layer names and the collision matrix from content
     if (!engine::AudioRecording::Install(engine, cli))  // --record-audio, else the device
         return 2;
+    curbside::PlayerSettings::ApplyVolumes();  // the player's volumes, before the first sound
 
     // Scenes: the game registers its build list here and the first scene loads before the loop.
     curbside::GameScenes::Register();

@@ -36,6 +36,7 @@ void AudioSource::Fields(FieldVisitor& v) {
     v("rolloffMode", rolloffMode_);
     v("dopplerLevel", dopplerLevel_);
     v("ignoreListenerPause", ignoreListenerPause_);
+    v("mixerGroup", mixerGroup_);
 }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {

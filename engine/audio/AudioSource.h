@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/AudioMixerGroup.h"
 #include "engine/audio/AudioPlayback.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/FieldVisitor.h"
@@ -62,6 +63,9 @@ public:
     void SetDopplerLevel(float level);  // 0..5
     bool ignoreListenerPause() const { return ignoreListenerPause_; }
     void SetIgnoreListenerPause(bool ignore) { ignoreListenerPause_ = ignore; }
+    // The volume group the player's settings scale this source by (Effects unless set).
+    AudioMixerGroup mixerGroup() const { return mixerGroup_; }
+    void SetMixerGroup(AudioMixerGroup group) { mixerGroup_ = group; }
 
     // Starts the clip from its beginning (again, if it was playing). Nothing on a disabled source;
     // without a clip, nothing but one error line (once per source).
@@ -109,6 +113,7 @@ private:
     AudioRolloffMode rolloffMode_ = AudioRolloffMode::Logarithmic;
     float dopplerLevel_ = 1.0f;
     bool ignoreListenerPause_ = false;
+    AudioMixerGroup mixerGroup_ = AudioMixerGroup::Effects;
 
     AudioSystem* system_ = nullptr;  // while enabled
     std::unique_ptr<AudioPlayback> main_;

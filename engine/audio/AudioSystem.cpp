@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
@@ -87,6 +88,22 @@ int AudioSystem::maxVoices() const {
 
 void AudioSystem::SetListenerVolume(float v) {
     listenerVolume_ = std::clamp(v, 0.0f, 1.0f);
+}
+
+float AudioSystem::groupGain(AudioMixerGroup group) const {
+    const int i = static_cast<int>(group);
+    return i >= 0 && i < kAudioMixerGroupCount ? groupGains_[static_cast<std::size_t>(i)] : 1.0f;
+}
+
+void AudioSystem::SetGroupGain(AudioMixerGroup group, float gain) {
+    const int i = static_cast<int>(group);
+    if (i >= 0 && i < kAudioMixerGroupCount)
+        groupGains_[static_cast<std::size_t>(i)] = std::clamp(std::isfinite(gain) ? gain : 1.0f, 0.0f, 1.0f);
+}
+
+float AudioSystem::MixerGain(AudioMixerGroup group) const {
+    const float master = groupGain(AudioMixerGroup::Master);
+    return group == AudioMixerGroup::Master ? master : master * groupGain(group);
 }
 
 int AudioSystem::playbackCount() const {
@@ -239,7 +256,8 @@ void AudioSystem::Progress(AudioSource& s, AudioPlayback& p, bool paused, float 
 void AudioSystem::Spatialize(const AudioSource& s, AudioPlayback& p) const {
     VoiceParams& out = p.params;
     out.loop = !p.oneShot && s.loop_;
-    const float volume = std::clamp(s.volume_, 0.0f, 1.0f) * p.volumeScale * listenerVolume_;
+    const float volume =
+        std::clamp(s.volume_, 0.0f, 1.0f) * p.volumeScale * listenerVolume_ * MixerGain(s.mixerGroup_);
     const float blend = std::clamp(s.spatialBlend_, 0.0f, 1.0f);
     float pitch = std::clamp(s.pitch_, 0.0f, 3.0f);
     const float gain = s.mute_ ? 0.0f : volume;

@@ -1,10 +1,12 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioMixerGroup.h"
 #include "engine/core/Subsystem.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
@@ -58,6 +60,11 @@ public:
     void SetListenerVolume(float v);
     bool listenerPause() const { return listenerPause_; }
     void SetListenerPause(bool pause) { listenerPause_ = pause; }
+    // The player's volume per group, 0..1 (1 by default). A source sounds at master × its group's gain.
+    float groupGain(AudioMixerGroup group) const;
+    void SetGroupGain(AudioMixerGroup group, float gain);
+    // What a source of that group is scaled by: master × group (master alone for Master).
+    float MixerGain(AudioMixerGroup group) const;
 
     // Counts over every enabled source.
     int playbackCount() const;
@@ -100,6 +107,7 @@ private:
     std::unordered_map<const AudioClip*, BufferEntry> buffers_;
     std::uint64_t serial_ = 0;
     float listenerVolume_ = 1.0f;
+    std::array<float, kAudioMixerGroupCount> groupGains_{1.0f, 1.0f, 1.0f, 1.0f};
     bool listenerPause_ = false;
     bool reportedBufferFailure_ = false;
 

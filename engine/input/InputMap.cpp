@@ -274,6 +274,64 @@ bool InputMap::LoadFile(const std::string& path, InputMap& out, std::string& err
     return Parse(text, out, error);
 }
 
+namespace {
+// Floats written as the short decimals a designer would type (0.19, not 0.189999998).
+double Tidy(float v) {
+    return std::round(static_cast<double>(v) * 1e6) / 1e6;
+}
+
+nlohmann::ordered_json KeyList(const std::vector<KeyCode>& keys) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (KeyCode k : keys) list.push_back(std::string(KeyCodeName(k)));
+    return list;
+}
+}  // namespace
+
+std::string InputMap::ToJson() const {
+    using ojson = nlohmann::ordered_json;
+    const InputAxisConfig plain;
+    ojson list = ojson::array();
+    for (const InputAxisConfig& a : axes) {
+        ojson e;
+        e["name"] = a.name;
+        if (!a.negative.empty())
+            e["negative"] = KeyList(a.negative);
+        if (!a.positive.empty())
+            e["positive"] = KeyList(a.positive);
+        if (!a.gamepadAxes.empty()) {
+            ojson pads = ojson::array();
+            for (GamepadAxis g : a.gamepadAxes) pads.push_back(std::string(GamepadAxisName(g)));
+            e["gamepad"] = pads;
+        }
+        if (a.mouse != MouseAxis::None)
+            e["mouse"] = a.mouse == MouseAxis::X ? "X" : a.mouse == MouseAxis::Y ? "Y" : "Wheel";
+        if (a.deadZone != plain.deadZone)
+            e["deadZone"] = Tidy(a.deadZone);
+        if (a.sensitivity != plain.sensitivity)
+            e["sensitivity"] = Tidy(a.sensitivity);
+        if (a.gravity != plain.gravity)
+            e["gravity"] = Tidy(a.gravity);
+        if (a.snap)
+            e["snap"] = true;
+        if (a.scale != plain.scale)
+            e["scale"] = Tidy(a.scale);
+        if (a.invert)
+            e["invert"] = true;
+        list.push_back(std::move(e));
+    }
+    ojson root;
+    root["axes"] = std::move(list);
+    ojson t;
+    t["left"] = KeyList(tilt.left);
+    t["right"] = KeyList(tilt.right);
+    t["forward"] = KeyList(tilt.forward);
+    t["back"] = KeyList(tilt.back);
+    t["maxAngle"] = Tidy(tilt.maxAngle);
+    t["speed"] = Tidy(tilt.speed);
+    root["tilt"] = std::move(t);
+    return root.dump(2) + "\n";
+}
+
 InputMap InputMap::LoadOrDefaults(const std::string& path) {
     InputMap map;
     std::string error;

@@ -7,9 +7,10 @@
 
 namespace engine {
 
-// The named axes and buttons the game reads, and which controls drive them. Players rebind by editing
-// content/input.json; a file that cannot be used is reported and the built-in map is used whole, so a
-// typo never leaves the car half-bound.
+// The named axes and buttons the game reads, and which controls drive them. content/input.json holds
+// the shipped bindings; players rebind in the settings screen, which keeps their copy in the data
+// folder (UserInputMap). A file that cannot be used is reported and a complete map is used instead, so
+// a typo never leaves the car half-bound.
 class InputMap {
 public:
     std::vector<InputAxisConfig> axes;
@@ -27,6 +28,9 @@ public:
     static bool LoadFile(const std::string& path, InputMap& out, std::string& error);
     // Reads a file, or reports why it cannot (one error line naming the file) and returns the defaults.
     static InputMap LoadOrDefaults(const std::string& path);
+
+    // The map as JSON text in the file format above; Parse reads it back to an equal map.
+    std::string ToJson() const;
 };
 
 }  // namespace engine

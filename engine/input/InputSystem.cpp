@@ -539,6 +539,13 @@ bool InputSystem::anyKeyDown() const {
     return std::any_of(down_.begin() + 1, down_.end(), [](bool b) { return b; });
 }
 
+KeyCode InputSystem::FirstKeyDown() const {
+    for (int k = 1; k < kKeyCodeCount; ++k)
+        if (down_[static_cast<size_t>(k)])
+            return static_cast<KeyCode>(k);
+    return KeyCode::None;
+}
+
 const InputSystem::AxisState* InputSystem::FindAxis(std::string_view name) const {
     auto it = index_.find(name);
     if (it != index_.end())

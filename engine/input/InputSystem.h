@@ -98,6 +98,9 @@ public:
     bool GetKeyUp(KeyCode key) const { return up_[Index(key)]; }
     bool anyKey() const;
     bool anyKeyDown() const;
+    // The lowest-numbered key (keyboard, mouse or gamepad button) that went down this frame, or None.
+    // For "press the new key" prompts; not for per-frame game code.
+    KeyCode FirstKeyDown() const;
 
     // Named axes and buttons. A name the map does not define logs one error and reads 0 / false.
     float GetAxis(std::string_view name) const;

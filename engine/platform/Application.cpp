@@ -7,6 +7,7 @@
 #include "engine/platform/Cursor.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/WindowSettings.h"
 
 namespace engine {
 
@@ -181,6 +182,10 @@ void Application::HandleEvent(const SDL_Event& event) {
         case SDL_QUIT:
             RequestQuit();
             break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat == 0 && WindowSettings::IsToggleChord(event.key.keysym.sym, event.key.keysym.mod))
+                WindowSettings::ToggleFullScreen();
+            break;
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERBACKGROUND:
             SetBackground(true);
@@ -205,6 +210,9 @@ void Application::HandleEvent(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
+                    // Only the player's own resizes are remembered (SDL raises RESIZED for those).
+                    if (event.window.event == SDL_WINDOWEVENT_RESIZED)
+                        WindowSettings::RememberSize(event.window.data1, event.window.data2);
                     if (gWindow)
                         UpdateDrawableSize();
                     else

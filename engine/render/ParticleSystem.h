@@ -31,7 +31,8 @@ struct Particle {
 
 // CPU-simulated particles drawn as camera-facing soft discs. New particles leave from the object's
 // position in a cone around its forward axis. Emission over time runs while playing; Emit adds
-// particles at once, playing or not. Particles fade out over the last part of their life.
+// particles at once, playing or not. Particles fade out over the last part of their life and change
+// size toward sizeOverLifetime × their start size as they age.
 class ParticleSystem : public Component {
 public:
     ~ParticleSystem() override;
@@ -50,8 +51,11 @@ public:
     float shapeAngle = 25.0f;  ///< half-angle of the emission cone (degrees)
     float shapeRadius = 0.0f;  ///< start positions are spread over a disc this wide (m)
     float drag = 0.0f;         ///< 1/s velocity damping
+    float sizeOverLifetime = 1.0f;  ///< size at the end of a particle's life, times its start size (smoke grows)
+    bool additive = false;          ///< adds light instead of covering (sparks, flames, glow)
     ENGINE_FIELDS(duration, looping, playOnAwake, startLifetime, startSpeed, startSize, startColor,
-                  gravityModifier, emissionRate, maxParticles, shapeAngle, shapeRadius, drag)
+                  gravityModifier, emissionRate, maxParticles, shapeAngle, shapeRadius, drag, sizeOverLifetime,
+                  additive)
 
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true, bool clear = false);

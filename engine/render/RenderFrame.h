@@ -31,6 +31,11 @@ struct DrawItem {
 
 enum class LightKind { Directional = 0, Point = 1, Spot = 2 };
 
+// Light budget: at most this many lights light a frame (the lit shader's uniform arrays have this
+// size). Directional lights come first, then the point and spot lights whose reach touches the main
+// camera's view, nearest first; the rest are left out for that frame.
+constexpr int kMaxFrameLights = 16;
+
 struct LightData {
     LightKind kind = LightKind::Directional;
     Vector3 position;
@@ -48,10 +53,18 @@ struct EffectVertex {
     Color color;
 };
 
+// How the effect shader shapes a batch's quads.
+enum class EffectShape {
+    Ribbon = 0,    ///< trails: a flat band, soft at its two edges
+    SoftDisc = 1,  ///< particles: a round sprite with a soft rim
+    Glow = 2,      ///< halos round emissive lamps: bright core, long falloff
+};
+
 struct EffectBatch {
     std::uint32_t first = 0;
     std::uint32_t count = 0;
-    bool softDisc = true;  ///< particles: round soft sprite; trails: flat ribbon
+    EffectShape shape = EffectShape::SoftDisc;
+    bool additive = false;  ///< adds to what is behind (light) instead of covering it
 };
 
 struct ViewData {

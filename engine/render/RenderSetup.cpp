@@ -1,6 +1,8 @@
 #include "engine/render/RenderSetup.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "engine/core/CommandLine.h"
@@ -10,6 +12,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformSubsystem.h"
 #include "engine/platform/QualitySettings.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/WindowSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlBackend.h"
 
@@ -53,6 +57,10 @@ void AddRenderAndPlatformFlags(CommandLine& cli) {
         cli.AddSwitch("--mobile", "mobile behaviour and on-screen controls on desktop (mouse as touch)");
     if (!cli.IsRegistered("--quality"))
         cli.AddOption("--quality", "LEVEL", "graphics quality: Low, Medium, High, Ultra");
+    if (!cli.IsRegistered("--fullscreen"))
+        cli.AddSwitch("--fullscreen", "start full screen this run (F11 or Alt+Enter switches; the choice is kept)");
+    if (!cli.IsRegistered("--window"))
+        cli.AddOption("--window", "WxH", "start windowed at this size this run, e.g. 1600x900");
 }
 
 bool InstallPlatformAndRendering(Engine& engine, const CommandLine& cli) {
@@ -69,10 +77,28 @@ bool InstallPlatformAndRendering(Engine& engine, const CommandLine& cli) {
         QualitySettings::SetQualityLevel(level);
     }
 
+    std::optional<std::pair<int, int>> size;
+    if (auto w = cli.Value("--window")) {
+        size = WindowSettings::ParseSize(*w);
+        if (!size) {
+            Log::Error("--window needs WIDTHxHEIGHT between {0}x{1} and {2}x{2}, got \"{3}\"",
+                       WindowSettings::kMinWidth, WindowSettings::kMinHeight, WindowSettings::kMaxSide, *w);
+            return false;
+        }
+    }
+    std::optional<bool> fullScreen;
+    if (cli.Has("--fullscreen"))
+        fullScreen = true;
+    else if (size)
+        fullScreen = false;  // a size asked for is a window of that size
+    const WindowConfig window = WindowSettings::Choose(fullScreen, size);
+
     engine.AddSubsystem<PlatformSubsystem>();
     std::unique_ptr<RenderBackend> backend;
+    if (engine.headless() && size)
+        Screen::SetSize(size->first, size->second);  // the virtual screen the interface lays out on
     if (!engine.headless()) {
-        if (Application::OpenWindow(WindowConfig{})) {
+        if (Application::OpenWindow(window)) {
             auto gl = std::make_unique<GlBackend>();
             if (gl->ok())
                 backend = std::move(gl);

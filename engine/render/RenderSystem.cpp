@@ -42,16 +42,60 @@ struct Entry {
     std::uint32_t itemCount;
     int layerBit;
     TrailRenderer* trail;
+    Color glow;  ///< halo colour of an emissive mesh (alpha = strength); a = 0: none
 };
+
+// Emissive surfaces read as light sources through a halo: a camera-facing additive sprite over the
+// mesh. Emission below the threshold (a lamp's unlit lens, dim tail lights) gets none; above it the
+// halo grows and brightens up to kGlowFull. The halo faces out of the mesh's +z (lamps look along
+// their object's forward axis), so a lamp seen from behind does not shine through the car.
+constexpr float kGlowThreshold = 0.6f;  // brightest emission channel where a halo starts
+constexpr float kGlowFull = 2.5f;       // ... and where it is at full size and strength
+constexpr float kGlowMinScale = 1.6f;   // halo diameter over the mesh's, at the threshold
+constexpr float kGlowMaxScale = 5.0f;   // ... and at full strength
+
+Color GlowOf(Color e) {
+    const float peak = std::max(e.r, std::max(e.g, e.b));
+    if (peak <= kGlowThreshold)
+        return Color(0, 0, 0, 0);
+    const float strength = Mathf::Clamp01((peak - kGlowThreshold) / (kGlowFull - kGlowThreshold));
+    return Color(e.r / peak, e.g / peak, e.b / peak, 0.25f + 0.75f * strength);
+}
+
+void BuildGlow(const Entry& e, const Vector3& eye, const Vector3& right, const Vector3& up, ViewData& v) {
+    const Transform* t = e.renderer->transform();
+    const Vector3 centre = e.bounds.center;
+    Vector3 toEye = eye - centre;
+    const float dist = toEye.magnitude();
+    if (dist < 1e-3f)
+        return;
+    toEye = toEye / dist;
+    const float facing = Mathf::Clamp01(Vector3::Dot(t->forward(), toEye) * 1.25f + 0.25f);
+    if (facing <= 0)
+        return;
+    const float strength = (e.glow.a - 0.25f) / 0.75f;
+    const float radius = e.bounds.extents().magnitude();
+    const float h = radius * Mathf::Lerp(kGlowMinScale, kGlowMaxScale, strength);
+    Color c = e.glow;
+    c.a *= facing;
+    // Drawn just in front of the lens, so the lamp's own housing does not hide it.
+    const Vector3 p = centre + toEye * (radius + 0.02f);
+    const Vector3 r = right * h, u = up * h;
+    const EffectVertex bl{p - r - u, {0, 0}, c}, tl{p - r + u, {0, 1}, c}, tr{p + r + u, {1, 1}, c},
+        br{p + r - u, {1, 0}, c};
+    v.effects.insert(v.effects.end(), {bl, tl, tr, bl, tr, br});
+}
 
 void BuildParticles(const ParticleSystem& ps, const Vector3& right, const Vector3& up, ViewData& v) {
     if (ps.particles().empty())
         return;
     EffectBatch b;
     b.first = static_cast<std::uint32_t>(v.effects.size());
-    b.softDisc = true;
+    b.shape = EffectShape::SoftDisc;
+    b.additive = ps.additive;
     for (const Particle& q : ps.particles()) {
-        const float h = q.size * 0.5f;
+        const float age = 1 - q.remaining / q.lifetime;
+        const float h = q.size * Mathf::LerpUnclamped(1.0f, ps.sizeOverLifetime, age) * 0.5f;
         Color c = q.color;
         // Fade out over the last third of the life.
         c.a *= Mathf::Clamp01(q.remaining / q.lifetime * 3);
@@ -70,7 +114,7 @@ void BuildTrail(const TrailRenderer& t, float now, ViewData& v) {
         return;
     EffectBatch b;
     b.first = static_cast<std::uint32_t>(v.effects.size());
-    b.softDisc = false;
+    b.shape = EffectShape::Ribbon;
     const std::size_t n = pts.size();
     auto side = [&](std::size_t i) {
         const Vector3 a = pts[i > 0 ? i - 1 : 0].position, c = pts[i + 1 < n ? i + 1 : n - 1].position;
@@ -119,7 +163,10 @@ Bounds ParticleBounds(const ParticleSystem& ps) {
 }
 }  // namespace
 
-Color RenderSystem::ambientLight{0.35f, 0.37f, 0.42f, 1};
+Color RenderSystem::ambientLight = RenderSystem::kDefaultAmbient;
+float RenderSystem::directionalLightScale = 1.0f;
+bool RenderSystem::skyOverride = false;
+Color RenderSystem::skyColor{0.05f, 0.06f, 0.1f, 1};
 
 struct RenderSystem::Scratch {
     std::vector<Entry> entries;
@@ -192,7 +239,8 @@ void RenderSystem::Gather() {
                 static_cast<std::uint32_t>(f.items.size()),
                 0,
                 1 << (r->gameObject()->layer() & 31),
-                nullptr};
+                nullptr,
+                Color(0, 0, 0, 0)};
         if (auto* t = dynamic_cast<TrailRenderer*>(r)) {
             t->Sample(now);
             stats_.trailPoints += t->positionCount();
@@ -211,6 +259,7 @@ void RenderSystem::Gather() {
         const MaterialPropertyBlock& block = r->propertyBlock();
         const bool emissive = block.HasColor(Shader::EmissionColorId());
         const Color emission = block.GetColor(Shader::EmissionColorId());
+        Color brightest(0, 0, 0, 0);
         for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
             DrawItem it;
             it.mesh = mesh;
@@ -224,9 +273,13 @@ void RenderSystem::Gather() {
             it.emission = emission;
             it.castShadows = r->castShadows;
             it.receiveShadows = r->receiveShadows;
+            const Color lit = emissive ? emission : (it.material ? it.material->emissionColor() : Color::black());
+            if (std::max(lit.r, std::max(lit.g, lit.b)) > std::max(brightest.r, std::max(brightest.g, brightest.b)))
+                brightest = lit;
             f.items.push_back(it);
         }
         e.itemCount = static_cast<std::uint32_t>(f.items.size()) - e.firstItem;
+        e.glow = GlowOf(brightest);
         s.entries.push_back(e);
     }
     stats_.renderers = static_cast<int>(s.entries.size());
@@ -252,16 +305,23 @@ void RenderSystem::Gather() {
     };
     std::stable_sort(s.lights.begin(), s.lights.end(), [&](Light* a, Light* b) { return rank(a) < rank(b); });
     const Light* shadowLight = nullptr;
+    const bool cullLights = mainCam != nullptr;
+    const Frustum mainView = cullLights ? Frustum::FromMatrix(mainCam->projectionMatrix() * mainCam->worldToCameraMatrix())
+                                        : Frustum();
     for (Light* l : s.lights) {
-        if (f.lights.size() >= 8)
+        if (f.lights.size() >= static_cast<std::size_t>(kMaxFrameLights))
             break;
         if (l->intensity <= 0)
+            continue;
+        // A local light whose reach lies wholly outside the main view lights nothing seen there.
+        if (cullLights && l->type != LightType::Directional &&
+            !mainView.Intersects(Bounds(l->transform()->position(), Vector3::one() * (2 * l->range))))
             continue;
         LightData d;
         d.kind = static_cast<LightKind>(static_cast<int>(l->type));
         d.position = l->transform()->position();
         d.direction = l->transform()->forward();
-        d.color = l->color * l->intensity;
+        d.color = l->color * (l->type == LightType::Directional ? l->intensity * directionalLightScale : l->intensity);
         d.range = l->range;
         d.spotAngle = l->spotAngle;
         d.shadows = f.lights.empty() && l->type == LightType::Directional &&
@@ -286,7 +346,7 @@ void RenderSystem::Gather() {
         v.pixelRect = cam->pixelRect();
         v.clearColor = cam->clearFlags() == CameraClearFlags::SolidColor;
         v.clearDepth = cam->clearFlags() != CameraClearFlags::Nothing;
-        v.background = cam->backgroundColor();
+        v.background = skyOverride ? skyColor : cam->backgroundColor();
         v.farClip = cam->effectiveFarClip();
         const Frustum fr = Frustum::FromMatrix(v.projection * v.view);
         const int mask = cam->cullingMask();
@@ -323,6 +383,19 @@ void RenderSystem::Gather() {
                 continue;
             stats_.particles += ps->particleCount();
             BuildParticles(*ps, right, up, v);
+        }
+        // Lamp halos last, in one additive batch.
+        EffectBatch glow;
+        glow.first = static_cast<std::uint32_t>(v.effects.size());
+        glow.shape = EffectShape::Glow;
+        glow.additive = true;
+        for (const Entry& e : s.entries)
+            if (e.glow.a > 0 && (mask & e.layerBit) && fr.Intersects(e.bounds))
+                BuildGlow(e, v.position, right, up, v);
+        glow.count = static_cast<std::uint32_t>(v.effects.size()) - glow.first;
+        if (glow.count) {
+            v.effectBatches.push_back(glow);
+            stats_.glows += static_cast<int>(glow.count / 6);
         }
 
         // Shadow map around the part of this view within the shadow distance.

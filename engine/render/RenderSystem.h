@@ -19,6 +19,7 @@ struct RenderStats {
     int shadowCasters = 0;
     int particles = 0;
     int trailPoints = 0;
+    int glows = 0;  ///< lamp halos over all views
 };
 
 // Draws the scenes once per frame (after the frame's updates): every enabled camera in depth order,
@@ -58,7 +59,12 @@ public:
     bool screenshotTaken() const { return shotDone_; }
     bool screenshotOk() const { return shotOk_; }
 
+    static constexpr Color kDefaultAmbient{0.35f, 0.37f, 0.42f, 1};
     static Color ambientLight;
+    // Set by a scene's SceneLighting: a factor on directional lights and a sky every camera clears to.
+    static float directionalLightScale;
+    static bool skyOverride;
+    static Color skyColor;
 
     const RenderStats& stats() const { return stats_; }
     const RenderFrame& lastFrame() const { return frame_; }

@@ -57,6 +57,10 @@ bool ConsentInformation::IsConsentFormAvailable() {
     return SdkRuntime::Current().consent().formAvailable;
 }
 
+bool ConsentInformation::HasAcceptedAnswer() {
+    return PlayerPrefs::GetInt(kAnswerKey, 0) == 1;
+}
+
 void ConsentInformation::Reset() {
     PlayerPrefs::DeleteKey(kAnswerKey);
     ConsentState& c = SdkRuntime::Current().consent();

@@ -16,6 +16,9 @@ public:
                        std::function<void(std::optional<FormError>)> onUpdated);
     static ConsentStatus GetConsentStatus();
     static bool IsConsentFormAvailable();
+    // Whether the player's answer on record is an acceptance. "Obtained" only says an answer was
+    // given; a decline is an answer too.
+    static bool HasAcceptedAnswer();
     // Forgets the stored answer, so the next launch asks again (privacy options, tests).
     static void Reset();
 

@@ -14,10 +14,12 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "src/effects/VehicleSFX.h"
 #include "src/foundation/B.h"
 #include "src/game/NotificationCenter.h"
+#include "src/game/SettingsScreen.h"
 #include "src/player/PlayerController.h"
 #include "src/services/AdsController.h"
 #include "src/vehicles/CarController.h"
@@ -89,6 +91,22 @@ void GameController::Start() {
     // 9.
     engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
     engine::Time::SetTimeScale(1.0f);
+    // The settings screen opens from the pause panel, and a window that loses focus pauses the game.
+    SettingsScreen::AttachToPausePanel(PauseMenu.get());
+    engine::Application::focusChanged().Subscribe([this](bool focused) { OnFocusChanged(focused); }, this);
+}
+
+void GameController::OnDestroy() {
+    engine::Application::focusChanged().UnsubscribeOwner(this);
+    Singleton<GameController>::OnDestroy();
+}
+
+void GameController::OnFocusChanged(bool focused) {
+    // Switching to another window pauses (the car held, its sounds with it); coming back does not
+    // resume: the player does that from the pause panel. A completed level has its own panel.
+    if (focused || IsPaused() || (GameMenu && GameMenu->alpha() > 0.0f))
+        return;
+    ShowPauseMenu();
 }
 
 void GameController::ShowLevel() {

@@ -55,6 +55,9 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
+    // The window gained (true) or lost keyboard focus: losing it opens the pause panel.
+    void OnFocusChanged(bool focused);
 
     void ShowPauseMenu();
     void HidePauseMenu();

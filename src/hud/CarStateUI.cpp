@@ -11,6 +11,7 @@
 #include "engine/math/Quaternion.h"
 #include "src/damage/DamageableObject.h"
 #include "src/foundation/B.h"
+#include "src/foundation/PlayerSettings.h"
 #include "src/game/NotificationCenter.h"
 #include "src/hud/DashboardRules.h"
 #include "src/vehicles/CarController.h"
@@ -31,11 +32,21 @@ void RotateAboutDepth(engine::Transform* pivot, float degrees) {
 
 void CarStateUI::Awake() {
     InitializePlayer::Awake();
-    if (engine::Text* units = MeasurementUnits.get()) {
-        const GameSettings* settings = B::GameSettings();
-        units->SetText(std::string(
-            DashboardRules::UnitText(settings ? settings->EnumMeasurementSystem : MeasurementSystem::KM)));
-    }
+    ShowUnits();
+}
+
+void CarStateUI::ShowUnits() {
+    // The player may switch the unit in the settings screen while driving; the label and the number
+    // follow at once.
+    const MeasurementSystem units = PlayerSettings::Units();
+    if (unitsShown_ && units == shownUnits_)
+        return;
+    unitsShown_ = true;
+    shownUnits_ = units;
+    if (engine::Text* text = MeasurementUnits.get())
+        text->SetText(std::string(DashboardRules::UnitText(units)));
+    speedShown_ = false;
+    UpdateSpeedTimer = 0.0f;
 }
 
 void CarStateUI::Start() {
@@ -148,6 +159,7 @@ void CarStateUI::SetAlpha(engine::Image* image, float alpha) {
 }
 
 void CarStateUI::Update() {
+    ShowUnits();
     if (!IsInitialized())
         return;
     const float dt = engine::Time::deltaTime();

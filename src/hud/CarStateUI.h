@@ -10,6 +10,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/ui/Image.h"
+#include "src/foundation/MeasurementSystem.h"
 #include "engine/ui/Text.h"
 #include "src/game/NotificationObserver.h"
 #include "src/hud/RpmState.h"
@@ -116,6 +117,10 @@ private:
     void WatchPart(DamageableObject* part, engine::Image* image);
     void UnsubscribeParts();
     static void SetAlpha(engine::Image* image, float alpha);
+    // The unit label, rewritten when the player's unit changed (and the speed with it).
+    void ShowUnits();
+    bool unitsShown_ = false;
+    MeasurementSystem shownUnits_ = MeasurementSystem::KM;
 
     struct PartHandler {
         engine::Ref<DamageableObject> part;

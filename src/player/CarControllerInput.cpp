@@ -35,30 +35,39 @@ bool IsPositioningAIDriver(const ICarControl* source) {
     return false;
 }
 
-// Turn-signal states of the car lighting.
-constexpr int kTurnsLeft = 1;
-constexpr int kTurnsRight = 2;
-constexpr int kTurnsAlarm = 3;
-
 }  // namespace
 
 bool CarControllerInput::Initialize(VehicleController* vehicle) {
     InitializePlayer::Initialize(vehicle);
     isFirstPlayer_ = true;
     if (CarController* car = Car()) {
-        // The car lighting component is looked up here once cars carry one.
-        carLighting_ = nullptr;
-        // The player's gearbox choice, when there is one, for as long as the player drives this car.
-        gearboxChosen_ = engine::PlayerPrefs::HasKey(kManualGearboxKey);
-        if (gearboxChosen_) {
-            carWasAutomatic_ = car->Gearbox.AutomaticGearBox;
-            car->Gearbox.AutomaticGearBox = engine::PlayerPrefs::GetInt(kManualGearboxKey) == 0;
-        }
+        // The cars carry their lights in a child; a car may have none.
+        carLighting_ = car->GetComponentInChildren<CarLighting>();
+        gearboxChosen_ = false;
+        ApplyGearboxChoice();
         ICarControl* current = car->GetComponent<ICarControl>();
         if (!IsPositioningAIDriver(current))
             car->CarControl = static_cast<ICarControl*>(this);
     }
     return IsInitialized();
+}
+
+void CarControllerInput::ApplyGearboxChoice() {
+    CarController* car = Car();
+    if (!car)
+        return;
+    // The player's gearbox choice, when there is one, for as long as the player drives this car.
+    const PlayerSettings::Gearbox choice = PlayerSettings::GearboxChoice();
+    if (choice == PlayerSettings::Gearbox::AsBuilt) {
+        if (gearboxChosen_)
+            car->Gearbox.AutomaticGearBox = carWasAutomatic_;
+        gearboxChosen_ = false;
+        return;
+    }
+    if (!gearboxChosen_)
+        carWasAutomatic_ = car->Gearbox.AutomaticGearBox;
+    gearboxChosen_ = true;
+    car->Gearbox.AutomaticGearBox = choice == PlayerSettings::Gearbox::Automatic;
 }
 
 void CarControllerInput::Uninitialize() {
@@ -151,6 +160,10 @@ void CarControllerInput::HandleKeys() {
     HandleLevelKeys();
     if (Input::touchCount() > 0 || Input::GetMouseButton(0) || pollingSuspended_)
         return;  // on-screen controls (or a script) own the values meanwhile
+    // A paused game holds the car: keys pressed in the pause panel or the settings screen (a key being
+    // rebound) must not reset it, change gear or take it out of the pause.
+    if (engine::Time::timeScale() <= 0.0f)
+        return;
     if (UseBindingsFromInputManager)
         PollBindings();
     else
@@ -259,28 +272,25 @@ void CarControllerInput::PrevGear() {
 }
 
 void CarControllerInput::SwitchLights() {
-    if (!carLighting_)
-        return;
-    // SwitchMainLights() on the car lighting component.
+    if (CarLighting* lighting = carLighting_.get())
+        lighting->SwitchMainLights();
 }
 
 void CarControllerInput::SwitchLeftTurnSignal() {
-    TurnsEnable(kTurnsLeft);
+    TurnsEnable(TurnsStates::Left);
 }
 
 void CarControllerInput::SwitchRightTurnSignal() {
-    TurnsEnable(kTurnsRight);
+    TurnsEnable(TurnsStates::Right);
 }
 
 void CarControllerInput::SwitchAlarm() {
-    TurnsEnable(kTurnsAlarm);
+    TurnsEnable(TurnsStates::Alarm);
 }
 
-void CarControllerInput::TurnsEnable(int state) {
-    (void)state;
-    if (!carLighting_)
-        return;
-    // TurnsEnable(state) on the car lighting component.
+void CarControllerInput::TurnsEnable(TurnsStates state) {
+    if (CarLighting* lighting = carLighting_.get())
+        lighting->TurnsEnable(state);
 }
 
 void CarControllerInput::ConnectTrailer() {

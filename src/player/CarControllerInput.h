@@ -8,6 +8,8 @@
 #include "engine/input/Touch.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "src/effects/CarLighting.h"
+#include "src/foundation/PlayerSettings.h"
 #include "src/player/InitializePlayer.h"
 #include "src/vehicles/ICarControl.h"
 
@@ -24,7 +26,7 @@ public:
     using Key = engine::KeyCode;
     // Persisted player setting: 1 drives every car the player binds with the manual gearbox (Left and
     // Right Shift change gear), 0 with the automatic one; absent leaves each car as it was built.
-    static constexpr const char* kManualGearboxKey = "ManualGearbox";
+    static constexpr const char* kManualGearboxKey = PlayerSettings::kManualGearboxKey;
 
     // --- designer fields ---
     float HorizontalChangeSpeed = 10.0f;        ///< units/s at which Horizontal follows the target
@@ -134,9 +136,15 @@ public:
     void RestoreCar();
     void ChangeView();
     void TryExitFromCar();
+    // The bound car's lights (null without a car or when it has none).
+    CarLighting* BoundLighting() const { return carLighting_.get(); }
 
     // Whether a screen point lies on any interface element (false without an event system).
     static bool IsPointerOverUIObject(engine::Vector3 screenPosition);
+
+    // Puts the player's gearbox setting on the bound car again (the setting was just changed); a car
+    // whose setting was cleared gets its own gearbox back.
+    void ApplyGearboxChoice();
 
     bool Initialize(VehicleController* vehicle) override;
     void Uninitialize() override;
@@ -152,8 +160,8 @@ private:
     void PollDirectKeys();
     void PollBindings();
     void UpdateDpad();
-    // Turn signals and lights go through the car's lighting component once cars have one.
-    void TurnsEnable(int state);
+    // Turn signals go through the car's lighting component, when it has one.
+    void TurnsEnable(TurnsStates state);
 
     float horizontal_ = 0.0f;
     float acceleration_ = 0.0f;
@@ -169,7 +177,7 @@ private:
     float targetHorizontal_ = 0.0f;
     bool carWasAutomatic_ = true;  ///< the bound car's own gearbox, given back at unbinding
     bool gearboxChosen_ = false;   ///< the player's setting replaced it
-    engine::Ref<engine::Component> carLighting_;  ///< the car's lighting component, when it has one
+    engine::Ref<CarLighting> carLighting_;  ///< the car's lighting component, when it has one
     int touchCount_ = 0;
     engine::Touch touch_;
     int rotateTouchId_ = 0;

@@ -101,9 +101,12 @@ void AdsController::OnLoadConsentForm(std::shared_ptr<sdk::ConsentForm> form, st
     if (sdk::ConsentInformation::GetConsentStatus() == sdk::ConsentStatus::Required && _consentForm)
         _consentForm->Show(Guarded(&AdsController::OnShowForm));
     // Read right after asking for the form, before the player answered it: a first launch grants
-    // nothing here, a later one (answer on record) does.
+    // nothing here, a later one (answer on record) does. "Obtained" means the player answered, and a
+    // decline is an answer: telling the mediation the player consented after a decline would be
+    // false, so an obtained status grants consent only when the answer was an acceptance.
     const sdk::ConsentStatus status = sdk::ConsentInformation::GetConsentStatus();
-    if (status == sdk::ConsentStatus::Obtained || status == sdk::ConsentStatus::NotRequired)
+    if (status == sdk::ConsentStatus::NotRequired ||
+        (status == sdk::ConsentStatus::Obtained && sdk::ConsentInformation::HasAcceptedAnswer()))
         sdk::AdMediation::Instance().SetUserConsent(true);
 }
 

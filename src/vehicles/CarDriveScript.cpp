@@ -49,7 +49,9 @@ bool ReadFlag(const json& v, const std::string& path, std::optional<bool>& out, 
 
 const std::vector<std::string>& CarDriveScript::Commands() {
     static const std::vector<std::string> commands = {"NextGear",   "PrevGear",    "ResetCar",
-                                                      "RestoreCar", "StartEngine", "StopEngine"};
+                                                      "RestoreCar", "StartEngine", "StopEngine",
+                                                      "SwitchLights", "SwitchLeftTurnSignal",
+                                                      "SwitchRightTurnSignal", "SwitchAlarm"};
     return commands;
 }
 

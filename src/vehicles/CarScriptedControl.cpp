@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "src/effects/CarLighting.h"
 #include "src/player/CarControllerInput.h"
 #include "src/vehicles/CarController.h"
 
@@ -72,6 +73,14 @@ void CarScriptedControl::ApplyToInput(const CarDriveKey& key, CarControllerInput
         input.ResetCar();
     else if (key.command == "RestoreCar")
         input.RestoreCar();
+    else if (key.command == "SwitchLights")
+        input.SwitchLights();
+    else if (key.command == "SwitchLeftTurnSignal")
+        input.SwitchLeftTurnSignal();
+    else if (key.command == "SwitchRightTurnSignal")
+        input.SwitchRightTurnSignal();
+    else if (key.command == "SwitchAlarm")
+        input.SwitchAlarm();
     else
         FireOnCar(key.command);  // the engine has no player command of its own
 }
@@ -94,6 +103,16 @@ void CarScriptedControl::FireOnCar(const std::string& command) {
         car->StartEngine();
     else if (command == "StopEngine")
         car->StopEngine();
+    else if (CarLighting* lights = car->GetComponentInChildren<CarLighting>()) {
+        if (command == "SwitchLights")
+            lights->SwitchMainLights();
+        else if (command == "SwitchLeftTurnSignal")
+            lights->TurnsEnable(TurnsStates::Left);
+        else if (command == "SwitchRightTurnSignal")
+            lights->TurnsEnable(TurnsStates::Right);
+        else if (command == "SwitchAlarm")
+            lights->TurnsEnable(TurnsStates::Alarm);
+    }
 }
 
 }  // namespace curbside

@@ -15,6 +15,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "src/foundation/ActionExtentions.h"
 #include "src/foundation/B.h"
+#include "src/foundation/PlayerSettings.h"
 #include "src/foundation/C.h"
 #include "src/vehicles/IVehicleDamageController.h"
 #include "src/vehicles/Wheel.h"
@@ -134,8 +135,7 @@ bool VehicleController::VehicleIsVisible() {
 }
 
 float VehicleController::SpeedInHour() const {
-    const curbside::GameSettings* settings = B::GameSettings();
-    const bool km = !settings || settings->EnumMeasurementSystem == MeasurementSystem::KM;
+    const bool km = PlayerSettings::Units() == MeasurementSystem::KM;
     return CurrentSpeed * (km ? C::KPHMult : C::MPHMult);
 }
 

@@ -285,9 +285,9 @@ void GlBackend::Impl::DrawItems(const RenderFrame& f, const ViewData& v,
     Uniform(lit, "uAmbient", Vector3(f.ambient.r, f.ambient.g, f.ambient.b));
     Uniform(lit, "uFogColor", Vector3(v.background.r, v.background.g, v.background.b));
     glUniform2f(glGetUniformLocation(lit, "uFog"), v.farClip * 0.8f, v.farClip);
-    const int n = std::min<int>(8, static_cast<int>(f.lights.size()));
+    const int n = std::min<int>(kMaxFrameLights, static_cast<int>(f.lights.size()));
     Uniform(lit, "uLightCount", n);
-    float pos[32], col[32], dir[32];
+    float pos[kMaxFrameLights * 4], col[kMaxFrameLights * 4], dir[kMaxFrameLights * 4];
     for (int i = 0; i < n; ++i) {
         const LightData& l = f.lights[static_cast<std::size_t>(i)];
         pos[i * 4 + 0] = l.position.x;
@@ -360,9 +360,14 @@ void GlBackend::Impl::DrawEffects(const ViewData& v) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.effects.size() * sizeof(EffectVertex)),
                  v.effects.data(), GL_STREAM_DRAW);
     for (const EffectBatch& b : v.effectBatches) {
-        Uniform(effect, "uSoftDisc", b.softDisc ? 1 : 0);
+        Uniform(effect, "uShape", static_cast<int>(b.shape));
+        if (b.additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     }
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void GlBackend::Impl::DrawList(const DrawList2D& list, const Matrix4x4& mvp, int screenH, bool depthTest) {

@@ -42,10 +42,11 @@ uniform vec2 uShadowTexel;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform float uSmoothness;
+// Up to 16 lights (kMaxFrameLights): directional first, then point and spot lights.
 uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz position, w kind (0 directional, 1 point, 2 spot)
-uniform vec4 uLightColor[8];  // rgb colour x intensity, w range
-uniform vec4 uLightDir[8];    // xyz direction of travel, w cos(half cone)
+uniform vec4 uLightPos[16];    // xyz position, w kind (0 directional, 1 point, 2 spot)
+uniform vec4 uLightColor[16];  // rgb colour x intensity, w range
+uniform vec4 uLightDir[16];    // xyz direction of travel, w cos(half cone)
 uniform vec3 uFogColor;
 uniform vec2 uFog;            // start, end
 out vec4 fragColor;
@@ -85,6 +86,8 @@ void main() {
             float r = max(uLightColor[i].w, 1e-3);
             float k = clamp(1.0 - dist / r, 0.0, 1.0);
             att = k * k;
+            // Spot cone: full strength inside the inner fifth of the angle between the rim and the
+            // axis, falling smoothly to nothing at the rim (a headlight's beam edge).
             if (kind == 2) {
                 float c = dot(-l, uLightDir[i].xyz);
                 att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.2), c);
@@ -128,13 +131,18 @@ void main() {
 const char* const kEffectFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-uniform int uSoftDisc;
+uniform int uShape;  // EffectShape: 0 ribbon, 1 soft disc, 2 glow
 out vec4 fragColor;
 void main() {
     float a;
-    if (uSoftDisc == 1) {
+    if (uShape == 1) {
         float r = length(vUv * 2.0 - 1.0);
         a = 1.0 - smoothstep(0.55, 1.0, r);
+    } else if (uShape == 2) {
+        // A lamp halo: a hot core and a long tail that reaches zero at the quad's rim.
+        float r = clamp(length(vUv * 2.0 - 1.0), 0.0, 1.0);
+        float k = 1.0 - r;
+        a = k * k * (0.35 + 0.65 * exp(-r * 7.0));
     } else {
         a = 1.0 - smoothstep(0.75, 1.0, abs(vUv.y * 2.0 - 1.0));
     }

@@ -13,7 +13,9 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "src/effects/CarLighting.h"
 #include "src/player/PlayerController.h"
+#include "tests/src/effects/LampRig.h"
 #include "tests/src/player/PlayerTestSupport.h"
 
 namespace curbside::testing {
@@ -171,6 +173,46 @@ TEST_F(CarControllerInputTest, CommandKeysActOnceInTheFrameTheyArePressed) {
     Frame();
     EXPECT_FALSE(player_->IsInitialized());
     EXPECT_FALSE(control_->gameObject()->activeInHierarchy());
+}
+
+// The lighting keys and pad directions reach the lights of the car the player sits in.
+TEST_F(CarControllerInputTest, LightingKeysAndPadDirectionsSwitchTheCarsLights) {
+    auto* fx = engine::GameObject::Create("Effects", car_->transform());
+    auto* lights = fx->AddComponent<CarLighting>();
+    LightObject* head = MakeLamp(fx->transform(), "Head", CarLightType::Main, false);
+    MakeLamp(fx->transform(), "Left", CarLightType::TurnLeft, true);
+    MakeLamp(fx->transform(), "Right", CarLightType::TurnRight, true);
+    player_->ExitFromCar();
+    player_->EnterInCar(car_);
+    Frame();
+    ASSERT_EQ(control_->BoundLighting(), lights);
+
+    const std::pair<KeyCode, TurnsStates> keys[] = {
+        {KeyCode::Q, TurnsStates::Left}, {KeyCode::E, TurnsStates::Right}, {KeyCode::X, TurnsStates::Alarm},
+        {KeyCode::X, TurnsStates::Off}};
+    for (const auto& [key, state] : keys) {
+        input_->TapKey(key);
+        Frame();
+        EXPECT_EQ(lights->CurrentTurnsState(), state);
+    }
+    input_->TapKey(KeyCode::L);
+    Frame();
+    EXPECT_TRUE(head->LightIsOn());
+
+    control_->UseBindingsFromInputManager = true;
+    input_->AddGamepad(1, "Test pad");
+    const std::pair<int, TurnsStates> pad[] = {
+        {13, TurnsStates::Left}, {14, TurnsStates::Right}, {12, TurnsStates::Alarm}};
+    for (const auto& [button, state] : pad) {
+        input_->SetGamepadButton(1, button, true);
+        Frame(2);
+        input_->SetGamepadButton(1, button, false);
+        Frame(2);
+        EXPECT_EQ(lights->CurrentTurnsState(), state) << "pad button " << button;
+    }
+    input_->SetGamepadButton(1, 9, true);  // the lights button
+    Frame();
+    EXPECT_FALSE(head->LightIsOn());
 }
 
 // The stored gearbox choice applies to the car the player drives, for as long as the player drives it.

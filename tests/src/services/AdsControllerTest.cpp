@@ -339,6 +339,21 @@ TEST_F(AdsControllerTest, FirstLaunchAsksForConsentAndALaterLaunchGrantsIt) {
     EXPECT_TRUE(engine::sdk::AdMediation::Instance().userConsent());
 }
 
+// A decline is an answer too: the next launch finds consent "obtained" but must not tell the
+// mediation the player consented.
+TEST_F(AdsControllerTest, ADeclineIsNeverPassedOnAsConsent) {
+    Launch();
+    ASSERT_TRUE(Overlay().dialogVisible());
+    Overlay().AnswerDialog(false);
+    Frames(2);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(engine::sdk::ConsentInformation::kAnswerKey), 2);
+    NewEngine();
+    Launch();
+    EXPECT_FALSE(Overlay().dialogVisible());
+    EXPECT_EQ(engine::sdk::ConsentInformation::GetConsentStatus(), engine::sdk::ConsentStatus::Obtained);
+    EXPECT_FALSE(engine::sdk::AdMediation::Instance().userConsent());
+}
+
 TEST_F(AdsControllerTest, EveryFailureIsLoggedAndTheGameGoesOn) {
     using engine::sdk::AdError;
     using engine::sdk::FormError;
