@@ -77,10 +77,11 @@ Rgb Asphalt(float u, float v, int x, int y) {
     const float base = 0.30f + 0.10f * (Fbm(u, v, 4, 4, 11) - 0.5f);
     // Aggregate: bright and dark stones a pixel or two across.
     const float grain = Rand(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 3);
-    float k = base + (grain - 0.5f) * 0.10f;
-    const float stone = Cells(u, v, 64, 5);
-    if (stone < 0.22f)
-        k += 0.12f * (Rand(static_cast<std::uint32_t>(u * 64), static_cast<std::uint32_t>(v * 64), 9) - 0.35f);
+    float k = base + (grain - 0.5f) * 0.16f;
+    float id = 0;
+    const float stone = Cells(u, v, 48, 5, &id);
+    if (stone < 0.35f)
+        k += 0.22f * (id - 0.4f);
     // Wear: smoother, lighter patches where tyres run, and darker oil-soaked spots.
     const float wear = Fbm(u, v, 2, 3, 21);
     k += std::max(0.0f, wear - 0.55f) * 0.35f;
@@ -88,8 +89,8 @@ Rgb Asphalt(float u, float v, int x, int y) {
     k -= std::max(0.0f, oil - 0.68f) * 0.6f;
     // Hairline cracks along noise ridges.
     const float crack = std::fabs(Fbm(u, v, 3, 4, 41) - 0.5f);
-    if (crack < 0.008f)
-        k *= 0.6f;
+    if (crack < 0.0035f && Fbm(u, v, 2, 2, 43) > 0.55f)
+        k *= 0.75f;
     return Rgb{k, k, k * 1.04f};
 }
 
