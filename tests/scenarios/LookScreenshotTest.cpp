@@ -80,7 +80,8 @@ protected:
         auto gl = std::make_unique<engine::GlBackend>();
         ASSERT_TRUE(gl->ok());
         render_ = &engine_->AddSubsystem<engine::RenderSystem>(std::move(gl));
-        engine::QualitySettings::SetQualityLevel(2);
+        // Medium: shadows and clouds on, while llvmpipe's software anisotropic filtering stays affordable.
+        engine::QualitySettings::SetQualityLevel(1);
         scenarios::InstallGameSystems(*engine_);
     }
     void TearDown() override {
