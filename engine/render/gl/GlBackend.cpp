@@ -559,6 +559,15 @@ GlBackend::GlBackend() : impl_(std::make_unique<Impl>()) {
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &d.maxAnisotropy);
+    // A software rasteriser filters anisotropically on the CPU, and each doubling costs about as
+    // much again: past the Medium level's 2× a frame there turns into a slideshow, so that is its
+    // ceiling whatever the quality.
+    if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe")) &&
+        d.maxAnisotropy > 2.0f) {
+        Log::Info("Software renderer ({0}): anisotropic filtering held at 2x", renderer);
+        d.maxAnisotropy = 2.0f;
+    }
     glGetIntegerv(GL_MAX_SAMPLES, &d.maxSamples);
 
     glGenTextures(1, &d.white);
