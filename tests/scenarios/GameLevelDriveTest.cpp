@@ -34,7 +34,7 @@
 namespace curbside {
 namespace {
 
-constexpr int kLevels = 14;  // the levels the Game scene names
+constexpr int kLevels = 15;  // the levels the Game scene names
 
 using engine::Vector3;
 
