@@ -2,7 +2,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
@@ -51,6 +54,14 @@ void Joint::SetEnableCollision(bool e) {
     if (e == enableCollision_)
         return;
     enableCollision_ = e;
+    dirty_ = true;
+}
+
+void Joint::CaptureRestRotation() {
+    restRotation_ = gameObject()->transform()->rotation();
+    restConnectedRotation_ =
+        connectedBody_ ? connectedBody_->gameObject()->transform()->rotation() : Quaternion::identity();
+    hasRestRotation_ = true;
     dirty_ = true;
 }
 

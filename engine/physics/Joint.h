@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/JointTypes.h"
 
@@ -53,6 +54,11 @@ public:
     // The constraint must be rebuilt (frames or bodies changed).
     void MarkDirty() { dirty_ = true; }
 
+    // The world builds the constraint lazily, at the next step, and the rest orientation between the
+    // two bodies is the one they have then. This takes that orientation from the transforms as they
+    // stand now instead (a caller can turn its body for the moment, capture, and turn it back).
+    void CaptureRestRotation();
+
 protected:
     // Secondary axis that fixes the joint frame's y (the primary axis is x).
     virtual Vector3 FrameSecondaryAxis() const { return Vector3::up(); }
@@ -74,6 +80,9 @@ private:
     float breakForce_ = std::numeric_limits<float>::infinity();
     float breakTorque_ = std::numeric_limits<float>::infinity();
     bool enableCollision_ = false;
+    bool hasRestRotation_ = false;
+    Quaternion restRotation_;           ///< this body's world rotation at capture
+    Quaternion restConnectedRotation_;  ///< the connected body's world rotation at capture
 
     Vector3 currentForce_, currentTorque_;
     bool broken_ = false;

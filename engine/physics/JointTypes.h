@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ struct JointSpring {
 
 // Freedom of one axis of a configurable joint.
 enum class ConfigurableJointMotion { Locked = 0, Limited = 1, Free = 2 };
+ENGINE_ENUM_NAMES(ConfigurableJointMotion, Locked, Limited, Free)
 
 // A limit of a configurable joint: metres for the linear limit, degrees for angular ones.
 struct SoftJointLimit {

@@ -398,7 +398,10 @@ void PhysicsWorldImpl::BuildJoint(Joint* j) {
     btMatrix3x3 basisA = Basis(x, y, z);
     btTransform frameA(basisA, ToBt(anchorA - a->centerOfMass_));
     Vector3 worldAnchor = pa + qa * anchorA;
-    btMatrix3x3 worldBasis = btMatrix3x3(ToBt(qa)) * basisA;
+    // A captured rest orientation stands in for the bodies' present one (only their relative
+    // rotation matters to the connected frame).
+    const Quaternion restA = j->hasRestRotation_ ? j->restRotation_ : qa;
+    btMatrix3x3 worldBasis = btMatrix3x3(ToBt(restA)) * basisA;
 
     btRigidBody* bodyB;
     btTransform frameB;
@@ -413,8 +416,9 @@ void PhysicsWorldImpl::BuildJoint(Joint* j) {
                                           sb.z != 0 ? local.z / sb.z : 0);
         }
         Vector3 anchorB = Vector3::Scale(j->connectedAnchor_, sb);
+        const Quaternion restB = j->hasRestRotation_ ? j->restConnectedRotation_ : qb;
         frameB =
-            btTransform(btMatrix3x3(ToBt(qb)).transpose() * worldBasis, ToBt(anchorB - conn->centerOfMass_));
+            btTransform(btMatrix3x3(ToBt(restB)).transpose() * worldBasis, ToBt(anchorB - conn->centerOfMass_));
         bodyB = conn->body_.get();
     } else {
         if (j->autoConfigureConnectedAnchor_)
@@ -445,7 +449,9 @@ void PhysicsWorldImpl::SyncJoints() {
     for (Joint* j : joints) {
         Rigidbody* a = ps::BodyOnObject(j);
         Rigidbody* conn = j->connectedBody_;
-        bool want = !j->broken_ && ps::ActiveInHierarchy(j) && a && a->inWorld_ &&
+        // A joint marked for destruction stops acting now, not at the end of the frame, which may
+        // be several steps away.
+        bool want = !j->broken_ && !j->IsMarkedForDestroy() && ps::ActiveInHierarchy(j) && a && a->inWorld_ &&
                     (!conn || conn->inWorld_) && a != conn;
         if (!want) {
             RemoveJoint(j);

@@ -11,12 +11,9 @@
 #include "src/player/CameraRules.h"
 #include "src/player/CarControllerInput.h"
 #include "src/vehicles/CarController.h"
+#include "src/vehicles/TrailerController.h"
 #include "src/vehicles/VehicleController.h"
 #include "src/vehicles/Wheel.h"
-#if __has_include("src/vehicles/TrailerController.h")
-#include "src/vehicles/TrailerController.h"
-#define CURBSIDE_HAS_TRAILER 1
-#endif
 
 namespace curbside {
 
@@ -61,10 +58,8 @@ float CameraController::TargetSize() const {
     if (!car)
         return 0.0f;
     float size = car->Size;
-#ifdef CURBSIDE_HAS_TRAILER
     if (VehicleController* trailer = car->ConnectedTrailer.get())
         size += trailer->Size;
-#endif
     return size;
 }
 

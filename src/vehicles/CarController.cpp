@@ -8,9 +8,12 @@
 #include "engine/core/FieldCheck.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "src/foundation/ActionExtentions.h"
 #include "src/vehicles/CarEngineRules.h"
 #include "src/vehicles/CarTransmissionRules.h"
+#include "src/vehicles/TrailerController.h"
 #include "src/vehicles/Wheel.h"
 
 namespace curbside {
@@ -195,15 +198,45 @@ void CarController::ResetVehicle() {
 }
 
 void CarController::TryConnectDisconnectTrailer() {
-    // The hitch arrives with the trailer; until then there is nothing to connect.
+    TrailerController* connected = ConnectedTrailer.get();
+    TrailerController* nearest = NearestTrailer.get();
+    // 1.
+    if (!connected && !nearest)
+        return;
+    if (connected) {
+        // 2. NearestTrailer stays, so the next command hitches the same trailer again.
+        connected->ConnectVehicle(nullptr);
+        ConnectedTrailer = nullptr;
+    } else {
+        // 3.
+        ConnectedTrailer = nearest;
+        nearest->ConnectVehicle(this);
+    }
+    // 4.
+    ActionExtentions::SafeInvoke(OnConnectTrailer);
+}
+
+bool CarController::IsTrailerHitch(const engine::Collider& other) const {
+    const auto mask = static_cast<std::uint32_t>(TrailerConnectorMask);
+    return ((mask >> other.gameObject()->layer()) & 1u) != 0 && other.attachedRigidbody();
 }
 
 void CarController::OnTriggerEnter(engine::Collider& other) {
     VehicleController::OnTriggerEnter(other);
+    if (!IsTrailerHitch(other))
+        return;
+    CanConnectTrailer = true;
+    NearestTrailer = other.attachedRigidbody()->GetComponent<TrailerController>();
 }
 
 void CarController::OnTriggerExit(engine::Collider& other) {
     VehicleController::OnTriggerExit(other);
+    // While hitched the car drives away from the trigger it backed onto; that must not forget the
+    // trailer it tows.
+    if (ConnectedTrailer || !IsTrailerHitch(other))
+        return;
+    NearestTrailer = nullptr;
+    CanConnectTrailer = false;
 }
 
 }  // namespace curbside

@@ -32,7 +32,7 @@ public:
     float SteerWheelMaxAngle = 0.0f;            ///< degrees the steering-wheel model turns at full steer
     engine::Ref<engine::Transform> SteerWheel;  ///< the steering-wheel model
 
-    // --- trailer hitch (behaviour arrives with the trailer) ---
+    // --- trailer hitch ---
     engine::Event<> OnConnectTrailer;  ///< raised after every hitch or unhitch
     bool CanConnectTrailer = false;    ///< a hitch trigger is being touched
     engine::Ref<TrailerController> ConnectedTrailer;
@@ -109,7 +109,8 @@ public:
     void PrevGear();
     // The vehicle reset, then idle and neutral. Whether the engine runs does not change.
     void ResetVehicle() override;
-    // Hitches the nearest trailer or unhitches the hitched one (arrives with the trailer).
+    // Hitches the nearest trailer or unhitches the hitched one; raises OnConnectTrailer when it did
+    // either.
     virtual void TryConnectDisconnectTrailer();
     // The player gets in (binding the player controller, made from its template when there is none)
     // and gets out again.
@@ -124,6 +125,8 @@ public:
     void OnTriggerExit(engine::Collider& other) override;
 
 private:
+    // A trigger on a hitch layer that belongs to a rigid body.
+    bool IsTrailerHitch(const engine::Collider& other) const;
     // Creation.
     void SetupTransmission();
     void SetupEngine();

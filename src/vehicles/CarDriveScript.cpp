@@ -51,7 +51,8 @@ const std::vector<std::string>& CarDriveScript::Commands() {
     static const std::vector<std::string> commands = {"NextGear",   "PrevGear",    "ResetCar",
                                                       "RestoreCar", "StartEngine", "StopEngine",
                                                       "SwitchLights", "SwitchLeftTurnSignal",
-                                                      "SwitchRightTurnSignal", "SwitchAlarm"};
+                                                      "SwitchRightTurnSignal", "SwitchAlarm",
+                                                      "ConnectTrailer"};
     return commands;
 }
 

@@ -81,6 +81,8 @@ void CarScriptedControl::ApplyToInput(const CarDriveKey& key, CarControllerInput
         input.SwitchRightTurnSignal();
     else if (key.command == "SwitchAlarm")
         input.SwitchAlarm();
+    else if (key.command == "ConnectTrailer")
+        input.ConnectTrailer();
     else
         FireOnCar(key.command);  // the engine has no player command of its own
 }
@@ -103,6 +105,8 @@ void CarScriptedControl::FireOnCar(const std::string& command) {
         car->StartEngine();
     else if (command == "StopEngine")
         car->StopEngine();
+    else if (command == "ConnectTrailer")
+        car->TryConnectDisconnectTrailer();
     else if (CarLighting* lights = car->GetComponentInChildren<CarLighting>()) {
         if (command == "SwitchLights")
             lights->SwitchMainLights();

@@ -1,18 +1,26 @@
 # The game scene drawn through OpenGL needs a display: run it in a virtual X server. The regular
 # test_scenarios run skips it (no CURBSIDE_DISPLAY_TESTS there).
 find_program(XVFB_RUN xvfb-run)
+# One virtual X server per suite, so the suites run side by side and each has its own time limit.
 if(XVFB_RUN AND TARGET test_scenarios)
-  add_test(NAME game_scene_screenshots
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_scenarios> --gtest_filter=GameScreenshot.*:DamageScreenshot.*:EffectsScreenshot.*:BikeScreenshot.*)
-  set_tests_properties(game_scene_screenshots PROPERTIES LABELS display TIMEOUT 300
-    ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+  foreach(suite Game Damage Effects Bike)
+    string(TOLOWER ${suite} name)
+    add_test(NAME ${name}_scene_screenshots
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_scenarios> --gtest_filter=${suite}Screenshot.*)
+    set_tests_properties(${name}_scene_screenshots PROPERTIES LABELS display TIMEOUT 600
+      ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
 endif()
-# The dashboard at several window sizes, up to 2560×1440, so the virtual screen is that large.
+# The dashboard at several window sizes, up to 2560×1440, so the virtual screen is that large; one
+# server per case, so each has its own time limit.
 if(XVFB_RUN AND TARGET test_scenarios)
-  add_test(NAME dashboard_screenshots
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 2560x1440x24" $<TARGET_FILE:test_scenarios> --gtest_filter=DashboardScreenshot.*)
-  set_tests_properties(dashboard_screenshots PROPERTIES LABELS display TIMEOUT 600
-    ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+  foreach(case DesktopAcceleratingBrakingAndAfterACrash PhoneInMobileModeAcceleratingBrakingAndAfterACrash
+               LargeDesktopWindow TheCockpitInstrumentsTurnTheirNeedles)
+    add_test(NAME dashboard_screenshots_${case}
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 2560x1440x24" $<TARGET_FILE:test_scenarios> --gtest_filter=DashboardScreenshot.${case})
+    set_tests_properties(dashboard_screenshots_${case} PROPERTIES LABELS display TIMEOUT 600
+      ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
 endif()
 if(XVFB_RUN AND TARGET test_scenarios)
   add_test(NAME menu_screenshots
@@ -50,7 +58,7 @@ endif()
 # one case per level so they run in parallel; a case passes when the level is completed without the
 # driver having to reset the car.
 if(TARGET curbside)
-  foreach(level 1 2 3 4 5 6 7 8 9 10 11 12 13 14 16)
+  foreach(level 1 2 3 4 5 6 7 8 9 10 11 12 13 14 16 17)
     add_test(NAME autopilot_level_${level}
       COMMAND $<TARGET_FILE:curbside> --headless --autopilot --level ${level} --dt 0.02
               --data-dir ${CMAKE_CURRENT_BINARY_DIR}/autopilot-data-${level})
