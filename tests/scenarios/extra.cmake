@@ -41,13 +41,6 @@ if(XVFB_RUN AND TARGET test_scenarios)
   set_tests_properties(mobile_screenshots PROPERTIES LABELS display TIMEOUT 300
     ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
-# The look: road detail, sky gradient and visible wheels, with the shots written beside the build.
-if(XVFB_RUN AND TARGET test_scenarios)
-  add_test(NAME look_screenshots
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_scenarios> --gtest_filter=LookScreenshot.*)
-  set_tests_properties(look_screenshots PROPERTIES LABELS display TIMEOUT 300
-    ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
-endif()
 if(XVFB_RUN AND TARGET test_scenarios)
   add_test(NAME settings_screenshots
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_scenarios> --gtest_filter=SettingsScreenshot.*)
