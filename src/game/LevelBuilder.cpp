@@ -20,7 +20,10 @@
 #include "engine/render/Terrain.h"
 #include "src/ai/AIPath.h"
 #include "src/ai/BaseAIConfigAsset.h"
+#include "src/ai/DriftAIControl.h"
+#include "src/ai/PursuitAIControl.h"
 #include "src/ai/RaceAIControl.h"
+#include "src/game/LevelDrivers.h"
 #include "src/game/RaceController.h"
 #include "src/vehicles/CarController.h"
 #include "src/foundation/ObjectGroundEntity.h"
@@ -353,6 +356,43 @@ void LevelBuilder::BuildRace(const LevelFile& level, Transform* parent) {
     }
 }
 
+void LevelBuilder::BuildDrivers(const LevelFile& level, Transform* parent) {
+    const LevelData& d = level.data();
+    if (d.drivers.empty())
+        return;
+    auto* drivers = parent->gameObject()->AddComponent<LevelDrivers>();
+    AIPath* path = parent->gameObject()->GetComponentInChildren<AIPath>(true);
+    for (std::size_t i = 0; i < d.drivers.size(); ++i) {
+        const LevelDriverData& o = d.drivers[i];
+        engine::DataErrors errors;
+        auto templ = engine::Assets::Load<engine::Template>(o.car, errors);
+        if (!templ) {
+            engine::Log::Error("{}", errors.ToString());
+            continue;
+        }
+        Vector3 at;
+        float yaw = 0.0f;
+        level.Place(o, at, yaw);
+        GameObject* go = engine::Instantiate(*templ, at + Vector3{0, kCarLift, 0}, Yaw(yaw), parent);
+        if (!go)
+            continue;
+        go->SetName(!o.name.empty() ? o.name : fmt::format("{} {}", templ->root().value("name", "Car"), i + 1));
+        auto* car = go->GetComponent<CarController>();
+        if (!car)
+            continue;
+        PursuitAIControl* pursuer = nullptr;
+        if (o.driver == "pursuit") {
+            pursuer = go->AddComponent<PursuitAIControl>();
+            pursuer->AIConfigAsset = engine::Assets::Load<BaseAIConfigAsset>(o.settings);
+        } else {
+            auto* drift = go->AddComponent<DriftAIControl>();
+            drift->AIPath = path;
+            drift->AIConfigAsset = engine::Assets::Load<BaseAIConfigAsset>(o.settings);
+        }
+        drivers->Add(car, pursuer);
+    }
+}
+
 void LevelBuilder::BuildContent(const LevelFile& level, Transform* parent) {
     BuildTerrain(level, parent);
     BuildRoad(level, parent);
@@ -364,6 +404,7 @@ void LevelBuilder::BuildContent(const LevelFile& level, Transform* parent) {
     }
     if (level.data().kind == LevelKind::race)
         BuildRace(level, parent);
+    BuildDrivers(level, parent);
 }
 
 }  // namespace curbside
