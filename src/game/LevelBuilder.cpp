@@ -55,6 +55,13 @@ constexpr float kCarHalfWidth = 1.2f;  // a driver keeps this much of the road f
 
 Quaternion Yaw(float degrees) { return Quaternion::Euler(0.0f, degrees, 0.0f); }
 
+// Clears `tag` from an object and everything below it.
+void Untag(GameObject* go, const char* tag) {
+    if (go->CompareTag(tag))
+        go->SetTag("Untagged");
+    for (int i = 0; i < go->ChildCount(); ++i) Untag(go->ChildObject(i), tag);
+}
+
 engine::MaterialPtr LoadMaterial(const std::string& name) { return engine::Assets::Load<engine::Material>(name); }
 
 GameObject* Create(const std::string& name, Transform* parent, Vector3 position, Quaternion rotation) {
@@ -377,6 +384,8 @@ void LevelBuilder::BuildDrivers(const LevelFile& level, Transform* parent) {
         if (!go)
             continue;
         go->SetName(!o.name.empty() ? o.name : fmt::format("{} {}", templ->root().value("name", "Car"), i + 1));
+        // Car templates are tagged as the player's; an AI car must not pass the finish for them.
+        Untag(go, "Player");
         auto* car = go->GetComponent<CarController>();
         if (!car)
             continue;

@@ -1,5 +1,7 @@
 #include "src/game/LevelDrivers.h"
 
+#include <vector>
+
 #include "engine/core/ComponentRegistry.h"
 #include "src/ai/PursuitAIControl.h"
 #include "src/game/GameController.h"
@@ -16,15 +18,19 @@ void LevelDrivers::Add(CarController* car, PursuitAIControl* pursuer) {
 }
 
 void LevelDrivers::FixedUpdate() {
+    GameController* game = GameController::Instance();
     if (!started_) {
         started_ = true;
-        for (const engine::Ref<CarController>& car : cars_)
+        for (const engine::Ref<CarController>& car : cars_) {
             if (car && !car->EngineIsOn && !car->IsStartingEngine())
                 car->StartEngine();
+            // The AI's cars are not among those the player switches between.
+            if (game)
+                std::erase_if(game->AllCars, [&](const engine::Ref<CarController>& c) { return c.get() == car.get(); });
+        }
     }
     // The player may change cars (on foot, a restart): the chase follows the one driven now. A
     // pointer compare a step; the pursuers are touched only when it changes.
-    GameController* game = GameController::Instance();
     CarController* player = game ? game->PlayerCar1() : nullptr;
     if (player == target_.get())
         return;

@@ -56,13 +56,15 @@ protected:
         go->GetComponent<CarController>()->StartEngineAtCreation = true;
         return go;
     }
-    // The police settings with a sight test every half second, so the cases run short.
+    // The police settings with a sight test every half second, so the cases run short, and room to
+    // catch up with a target at 16 m/s.
     static std::shared_ptr<PursuitAIConfigAsset> Settings() {
         engine::DataErrors errors;
         auto loaded = std::dynamic_pointer_cast<PursuitAIConfigAsset>(BaseAIConfigAsset::Load("ai/PursuitAI_Police", errors));
         EXPECT_TRUE(loaded) << errors.ToString();
         auto s = std::make_shared<PursuitAIConfigAsset>(loaded ? *loaded : PursuitAIConfigAsset{});
         s->PursuitAIConfig.HitDellayTime = 0.5f;
+        s->AIConfig.MaxSpeed = 24.0f;
         return s;
     }
     static PursuitAIControl* Pursuer(Vector3 at, float heading, engine::GameObject* target) {
@@ -171,7 +173,7 @@ TEST_F(PursuitAITest, ATargetComingOutFromBehindAWallIsChasedAndKeptCloseAlongIt
     EXPECT_GT(noticedGap, 30.0f) << "by sight, not by being close";
     // The chase: caught up within 25 s, then kept within 30 m to the end of the route.
     float caughtAt = -1.0f, widest = 0.0f;
-    for (int i = 0; i < static_cast<int>(70.0f / kDt) && !runner->Finished(); ++i) {
+    for (int i = 0; i < static_cast<int>(120.0f / kDt) && !runner->Finished(); ++i) {
         engine_->RunFrames(1);
         ASSERT_TRUE(p->InPursuit()) << "a chase never stops";
         const float gap = Gap(target, p);
@@ -182,6 +184,8 @@ TEST_F(PursuitAITest, ATargetComingOutFromBehindAWallIsChasedAndKeptCloseAlongIt
     }
     std::printf("pursuit: caught up %.1f s after noticing, then at most %.1f m behind; %d back-ups, %d resets\n",
                 caughtAt - noticedAt, widest, p->ReverseCount(), p->ResetCount());
+    std::printf("pursuit: the target %s its route at %.1f s, %d back-ups, %d resets\n", runner->Finished() ? "finished" : "did not finish",
+                engine::Time::time(), runner->ReverseCount(), runner->ResetCount());
     ASSERT_GT(caughtAt, 0.0f) << "never caught up";
     EXPECT_LT(caughtAt - noticedAt, 25.0f);
     EXPECT_LT(widest, 30.0f);
