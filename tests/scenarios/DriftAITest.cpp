@@ -87,7 +87,7 @@ protected:
 // corners rounded with a small radius, so each is a sharp bend, as on the drift show's circuit: 24 m/s
 // on the straights, 14 m/s through the corners. `apexes` get the corner midpoints.
 std::vector<Vector3> SquaredCircuit(std::vector<Vector3>& apexes, std::vector<float>& limits) {
-    const float x0 = 42.0f, x1 = 148.0f, z0 = 36.0f, z1 = 138.0f, r = 12.0f;
+    const float x0 = 42.0f, x1 = 148.0f, z0 = 36.0f, z1 = 138.0f, r = 16.0f;
     struct Corner {
         Vector3 centre;
         float from;  // degrees round the corner's centre where it starts, 0 = +x side, 90 = +z side

@@ -86,7 +86,7 @@ TEST_F(DriftShowPursuitLevelTest, DriftShowTheDriftCarsSlideRoundWhileThePlayers
     ASSERT_NE(drivers, nullptr);
     ASSERT_EQ(drivers->cars().size(), 3u);
     std::vector<DriftAIControl*> drift;
-    std::vector<float> startProgress, widest(3, 0.0f);
+    std::vector<float> startProgress, widest(3, 0.0f), furthest(3, 0.0f);
     for (const auto& car : drivers->cars()) {
         drift.push_back(car->GetComponent<DriftAIControl>());
         ASSERT_NE(drift.back(), nullptr);
@@ -96,18 +96,25 @@ TEST_F(DriftShowPursuitLevelTest, DriftShowTheDriftCarsSlideRoundWhileThePlayers
     }
     GameController* game = GameController::Instance();
     for (const auto& c : game->AllCars) EXPECT_EQ(c->GetComponent<DriftAIControl>(), nullptr) << "not the player's to switch to";
+    const LevelFile* file = game->Levels[static_cast<std::size_t>(number - 1)]->GetComponent<LevelObjects>()->level();
+    ASSERT_NE(file, nullptr);
     int frames = 0;
     for (; frames < 50 * 120 && game->CurrentLevel() == number; ++frames) {
         engine_->RunFrames(1);
-        for (std::size_t i = 0; i < drift.size(); ++i)
+        for (std::size_t i = 0; i < drift.size(); ++i) {
             if (drift[i]->Car()->CurrentSpeed > 3.0f)
                 widest[i] = std::max(widest[i], std::fabs(drift[i]->Car()->VelocityAngle));
+            float along = 0.0f, gap = 0.0f;
+            file->line().Nearest(drift[i]->transform()->position(), along, gap);
+            furthest[i] = std::max(furthest[i], gap);
+        }
     }
     std::printf("drift show: the player's lap in %.1f s;", frames * 0.02f);
     const float length = drift[0]->AIPath->Length();
     for (std::size_t i = 0; i < drift.size(); ++i) {
-        std::printf(" %s %.2f laps (widest slide %.0f°)", drift[i]->gameObject()->name().c_str(),
-                    (drift[i]->ProgressDistance - startProgress[i]) / length, widest[i]);
+        std::printf(" %s %.2f laps (widest slide %.0f°, %.1f m off the line at most)", drift[i]->gameObject()->name().c_str(),
+                    (drift[i]->ProgressDistance - startProgress[i]) / length, widest[i], furthest[i]);
+        EXPECT_LT(furthest[i], 0.5f * file->data().road.width + 4.0f) << "on the road or just off its edge";
         EXPECT_EQ(drift[i]->ResetCount(), 0);
         EXPECT_GT(widest[i], 25.0f) << "it slid";
         EXPECT_GT(drift[i]->ProgressDistance - startProgress[i], 0.8f * length) << "it drove round";
