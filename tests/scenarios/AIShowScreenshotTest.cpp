@@ -149,6 +149,19 @@ TEST_F(AIShowScreenshot, APoliceCarOnTheTailOfThePlayersCar) {
     CarController* player = GameController::Instance()->PlayerCar1();
     ASSERT_NE(player, nullptr);
     PursuitAIControl* police = drivers->pursuers().front().get();
+    // First the police car waiting at the roadside, its livery and light bar close up; then the
+    // camera goes back to the rig.
+    engine_->RunFrames(30);
+    {
+        const Vector3 q = police->transform()->position();
+        const Vector3 f = police->transform()->forward(), r = police->transform()->right();
+        engine::Camera* camera = Aim(q + f * 5.5f + r * 3.5f + Vector3{0, 2.2f, 0}, q + Vector3{0, 0.7f, 0});
+        ASSERT_NE(camera, nullptr);
+        ASSERT_TRUE(Shoot("aishow_police.png"));
+        EXPECT_TRUE(OnScreen(camera, q + Vector3{0, 1.2f, 0}));
+        EXPECT_TRUE(police->HandBrake()) << "waiting";
+        GameController::Instance()->Player1()->GetComponentInChildren<CameraController>()->SetEnabled(true);
+    }
     // Until the first police car chases close behind.
     auto behind = [&] {
         const Vector3 d = police->transform()->position() - player->transform()->position();
