@@ -3,7 +3,8 @@
 namespace curbside {
 
 AIStuckRules::Action AIStuckRules::Step(bool stuck, float dt, float now, float lastReverseTime,
-                                        float reverseWaitTime, float betweenReverseTimeForReset, float& timer) {
+                                        float reverseWaitTime, float betweenReverseTimeForReset,
+                                        float& timer) {
     if (!stuck) {
         timer = 0.0f;
         return Action::None;

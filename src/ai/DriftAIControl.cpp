@@ -18,8 +18,8 @@ namespace curbside {
 ENGINE_REGISTER_COMPONENT(DriftAIControl)
 
 namespace {
-constexpr float kStuckSpeed = 1.0f;  // m/s; slower than this with the pedals pressed counts as stuck
-constexpr float kStuckPedal = 0.1f;  // throttle + brake above which the driver is trying to move
+constexpr float kStuckSpeed = 1.0f;      // m/s; slower than this with the pedals pressed counts as stuck
+constexpr float kStuckPedal = 0.1f;      // throttle + brake above which the driver is trying to move
 constexpr float kRayStartMargin = 0.5f;  // m beyond half the car's largest size the ray starts
 constexpr float kMinSpeedForDirection = 1e-5f;  // m/s; slower, the car has no direction of motion
 }  // namespace
@@ -69,7 +69,8 @@ void DriftAIControl::ForwardStep(float dt) {
     curbside::AIPath& path = *AIPath;
     const float v = car.CurrentSpeed;
     // 1.
-    targetPoint_ = path.GetRoutePoint(ProgressDistance + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * v);
+    targetPoint_ =
+        path.GetRoutePoint(ProgressDistance + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * v);
     turnPredictionPoint_ =
         path.GetRoutePoint(ProgressDistance + OffsetTurnPrediction() + SpeedFactorToTurnPrediction() * v);
     targetPointResult_ = (targetPoint_.Position + turnPredictionPoint_.Position) * 0.5f;
@@ -84,7 +85,8 @@ void DriftAIControl::ForwardStep(float dt) {
                                          driftConfig_.ObstacleHitDistance);
     // 5-7.
     const float x = DriftAIRules::RawPedal(std::min(u, SpeedLimit), v);
-    const DriftAIRules::Pedals pedals = DriftAIRules::DriftPedals(x, a, LookAngleSppedFactor(), car.VelocityAngle);
+    const DriftAIRules::Pedals pedals =
+        DriftAIRules::DriftPedals(x, a, LookAngleSppedFactor(), car.VelocityAngle);
     SetHandBrake(pedals.handBrake);
     SetAcceleration(pedals.acceleration);
     SetBrakeReverse(pedals.brakeReverse);

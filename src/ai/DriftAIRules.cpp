@@ -21,7 +21,8 @@ float DriftAIRules::AimedSpeed(float minSpeed, float maxSpeed, float bendFactor)
 }
 
 float DriftAIRules::BehindCarSpeed(float aimed, float aheadSpeed, float distance, float obstacleHitDistance) {
-    const float k = obstacleHitDistance > 0.0f ? engine::Mathf::Clamp01(distance / obstacleHitDistance) : 1.0f;
+    const float k =
+        obstacleHitDistance > 0.0f ? engine::Mathf::Clamp01(distance / obstacleHitDistance) : 1.0f;
     return std::min(aimed, aheadSpeed + (aimed - aheadSpeed) * k);
 }
 
@@ -31,7 +32,8 @@ float DriftAIRules::RawPedal(float target, float speed) {
     return target / speed - 1.0f;
 }
 
-DriftAIRules::Pedals DriftAIRules::DriftPedals(float x, float bendAngle, float lookAngle, float velocityAngle) {
+DriftAIRules::Pedals DriftAIRules::DriftPedals(float x, float bendAngle, float lookAngle,
+                                               float velocityAngle) {
     Pedals p;
     if (std::fabs(bendAngle) > lookAngle && velocityAngle < kSlidingVelocityAngle) {
         p.handBrake = x < kHandBrakePedal;

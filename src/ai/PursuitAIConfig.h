@@ -11,12 +11,14 @@ namespace curbside {
 struct PursuitAIConfig {
     // Layers 0, 8, 10, 11, 12, 13, 15 and 17: what can block the line of sight (or be the target).
     std::uint32_t ObstacleHitMask = 179457u;
-    float HitPointHeight = 0.5f;                ///< m above the car's position, the line-of-sight ray origin
-    float VisibilityArea = 150.0f;              ///< m, length of the line-of-sight ray
-    float VisibilityAreaIgnoreObstacle = 30.0f; ///< m, within this the target is noticed without a sight test
-    float HitDellayTime = 5.0f;                 ///< s between line-of-sight tests
+    float HitPointHeight = 0.5f;    ///< m above the car's position, the line-of-sight ray origin
+    float VisibilityArea = 150.0f;  ///< m, length of the line-of-sight ray
+    float VisibilityAreaIgnoreObstacle =
+        30.0f;                   ///< m, within this the target is noticed without a sight test
+    float HitDellayTime = 5.0f;  ///< s between line-of-sight tests
 
-    ENGINE_FIELDS(ObstacleHitMask, HitPointHeight, VisibilityArea, VisibilityAreaIgnoreObstacle, HitDellayTime)
+    ENGINE_FIELDS(ObstacleHitMask, HitPointHeight, VisibilityArea, VisibilityAreaIgnoreObstacle,
+                  HitDellayTime)
 };
 
 }  // namespace curbside

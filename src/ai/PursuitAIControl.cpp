@@ -18,17 +18,18 @@ namespace curbside {
 ENGINE_REGISTER_COMPONENT(PursuitAIControl)
 
 namespace {
-constexpr float kStuckSpeed = 1.0f;  // m/s; slower than this with the pedals pressed counts as stuck
-constexpr float kStuckPedal = 0.1f;  // throttle + brake above which the driver is trying to move
+constexpr float kStuckSpeed = 1.0f;      // m/s; slower than this with the pedals pressed counts as stuck
+constexpr float kStuckPedal = 0.1f;      // throttle + brake above which the driver is trying to move
 constexpr float kRayStartMargin = 0.1f;  // m beyond half the car's largest size the sight ray starts
-constexpr float kSameSpot = 1e-5f;  // m; closer, car and target have no direction between them
+constexpr float kSameSpot = 1e-5f;       // m; closer, car and target have no direction between them
 }  // namespace
 
 void PursuitAIControl::Start() {
     BaseAIControl::Start();
     const auto* pursuit = dynamic_cast<const PursuitAIConfigAsset*>(AIConfigAsset.get());
     pursuitConfig_ = pursuit ? pursuit->PursuitAIConfig : curbside::PursuitAIConfig{};
-    ignoreObstacleSqr_ = pursuitConfig_.VisibilityAreaIgnoreObstacle * pursuitConfig_.VisibilityAreaIgnoreObstacle;
+    ignoreObstacleSqr_ =
+        pursuitConfig_.VisibilityAreaIgnoreObstacle * pursuitConfig_.VisibilityAreaIgnoreObstacle;
     const CarController* car = Car();
     const engine::Vector3 s = car ? car->Bounds.size : engine::Vector3::zero();
     startHitPointDistance_ = std::max({s.x, s.y, s.z}) / 2.0f + kRayStartMargin;
@@ -68,12 +69,14 @@ void PursuitAIControl::ForwardStep(float dt) {
     SetHandBrake(false);
     const engine::Vector3 p = target->position(), w = target->velocity();
     targetPoint_ = PursuitAIRules::PredictedPoint(p, w, OffsetToTargetPoint(), SpeedFactorToTargetPoint());
-    turnPredictionPoint_ = PursuitAIRules::PredictedPoint(p, w, OffsetTurnPrediction(), SpeedFactorToTurnPrediction());
+    turnPredictionPoint_ =
+        PursuitAIRules::PredictedPoint(p, w, OffsetTurnPrediction(), SpeedFactorToTurnPrediction());
     // 3-4.
     const engine::Transform* t = transform();
     const engine::Vector3 localTarget = t->InverseTransformPoint(targetPoint_);
     const float a = std::fabs(DriftAIRules::AngleFromForward(t->InverseTransformPoint(turnPredictionPoint_)));
-    const float u = PursuitAIRules::AimedSpeed(a, LookAngleSppedFactor(), MinSpeed(), MaxSpeed(), localTarget.z < 0.0f);
+    const float u =
+        PursuitAIRules::AimedSpeed(a, LookAngleSppedFactor(), MinSpeed(), MaxSpeed(), localTarget.z < 0.0f);
     // 5.
     const float v = car.CurrentSpeed;
     const float x = RaceAIRules::Pedal(u, v);
@@ -133,8 +136,9 @@ void PursuitAIControl::DetectTarget() {
         car + d * startHitPointDistance_ + engine::Vector3{0.0f, pursuitConfig_.HitPointHeight, 0.0f};
     hit_ = {};
     // Trigger volumes (checkpoints, zones) are seen through.
-    const bool any = engine::Physics::Raycast(origin, d, hit_, pursuitConfig_.VisibilityArea,
-                                              pursuitConfig_.ObstacleHitMask, engine::QueryTriggerInteraction::Ignore);
+    const bool any =
+        engine::Physics::Raycast(origin, d, hit_, pursuitConfig_.VisibilityArea,
+                                 pursuitConfig_.ObstacleHitMask, engine::QueryTriggerInteraction::Ignore);
     inPursuit_ = PursuitAIRules::SeenAhead(d, t->forward(), any && hit_.rigidbody() == target);
 }
 

@@ -6,8 +6,8 @@
 
 namespace curbside {
 
-engine::Vector3 PursuitAIRules::PredictedPoint(engine::Vector3 position, engine::Vector3 velocity, float offsetTime,
-                                               float speedFactorTime) {
+engine::Vector3 PursuitAIRules::PredictedPoint(engine::Vector3 position, engine::Vector3 velocity,
+                                               float offsetTime, float speedFactorTime) {
     return position + velocity * offsetTime + velocity * speedFactorTime;
 }
 
@@ -24,7 +24,8 @@ bool PursuitAIRules::WithinIgnoreRange(engine::Vector3 car, engine::Vector3 targ
     return (target - car).sqrMagnitude() <= ignoreRangeSqr;
 }
 
-bool PursuitAIRules::SeenAhead(engine::Vector3 directionToTarget, engine::Vector3 carForward, bool firstHitIsTarget) {
+bool PursuitAIRules::SeenAhead(engine::Vector3 directionToTarget, engine::Vector3 carForward,
+                               bool firstHitIsTarget) {
     return engine::Vector3::Dot(directionToTarget, carForward) > 0.0f && firstHitIsTarget;
 }
 

@@ -26,7 +26,8 @@ void LevelDrivers::FixedUpdate() {
                 car->StartEngine();
             // The AI's cars are not among those the player switches between.
             if (game)
-                std::erase_if(game->AllCars, [&](const engine::Ref<CarController>& c) { return c.get() == car.get(); });
+                std::erase_if(game->AllCars,
+                              [&](const engine::Ref<CarController>& c) { return c.get() == car.get(); });
         }
     }
     // The player may change cars (on foot, a restart): the chase follows the one driven now. A

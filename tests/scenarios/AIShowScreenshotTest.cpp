@@ -46,7 +46,8 @@ protected:
             GTEST_SKIP() << "display test: runs under xvfb-run";
         engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
         engine::Assets::Clear();
-        dataDir_ = std::filesystem::temp_directory_path() / ("curbside-aishow-shot-" + std::to_string(::getpid()));
+        dataDir_ =
+            std::filesystem::temp_directory_path() / ("curbside-aishow-shot-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir_);
         engine::PlayerPrefs::SetDataDirectory(dataDir_);
         engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
@@ -84,12 +85,14 @@ protected:
         engine::GameObject::Create("Autopilot")->AddComponent<AutopilotSession>();
         engine_->RunFrames(2);
         GameController* game = GameController::Instance();
-        return game ? game->Levels[static_cast<std::size_t>(number - 1)]->GetComponent<LevelDrivers>() : nullptr;
+        return game ? game->Levels[static_cast<std::size_t>(number - 1)]->GetComponent<LevelDrivers>()
+                    : nullptr;
     }
     // The main camera taken off the rig and put at `eye`, looking at `at`.
     static engine::Camera* Aim(Vector3 eye, Vector3 at) {
         GameController* game = GameController::Instance();
-        if (auto* rig = game && game->Player1() ? game->Player1()->GetComponentInChildren<CameraController>() : nullptr)
+        if (auto* rig = game && game->Player1() ? game->Player1()->GetComponentInChildren<CameraController>()
+                                                : nullptr)
             rig->SetEnabled(false);
         engine::Camera* camera = engine::Camera::main();
         if (camera) {
@@ -121,7 +124,8 @@ TEST_F(AIShowScreenshot, ADriftCarSlidesThroughACornerOfTheDriftShow) {
     CarController* car = drivers->cars().front().get();
     // Into its first corner, until it slides well sideways.
     int frames = 0;
-    for (; frames < 50 * 20 && !(car->VelocityAngle > 35.0f && car->CurrentSpeed > 6.0f); ++frames) engine_->RunFrames(1);
+    for (; frames < 50 * 20 && !(car->VelocityAngle > 35.0f && car->CurrentSpeed > 6.0f); ++frames)
+        engine_->RunFrames(1);
     ASSERT_GT(car->VelocityAngle, 35.0f) << "no slide within 20 s";
     // From above the outside of the corner (the right of its travel, every corner a left-hander), a
     // little ahead, so the angle between nose and travel shows.
@@ -130,10 +134,11 @@ TEST_F(AIShowScreenshot, ADriftCarSlidesThroughACornerOfTheDriftShow) {
     travel.y = 0.0f;
     travel = travel.normalized();
     const Vector3 right = Vector3::Cross(Vector3::up(), travel);
-    engine::Camera* camera = Aim(at + right * 9.0f + travel * 5.0f + Vector3{0, 7.0f, 0}, at + Vector3{0, 0.6f, 0});
+    engine::Camera* camera =
+        Aim(at + right * 9.0f + travel * 5.0f + Vector3{0, 7.0f, 0}, at + Vector3{0, 0.6f, 0});
     ASSERT_NE(camera, nullptr);
-    std::printf("drift show: shot at %.1f s, the car at %.1f m/s sliding %.0f° against its travel\n", frames * 0.02f,
-                car->CurrentSpeed, car->VelocityAngle);
+    std::printf("drift show: shot at %.1f s, the car at %.1f m/s sliding %.0f° against its travel\n",
+                frames * 0.02f, car->CurrentSpeed, car->VelocityAngle);
     auto shot = Shoot("aishow_drift.png");
     ASSERT_TRUE(shot);
     EXPECT_TRUE(OnScreen(camera, at + Vector3{0, 0.6f, 0}));
@@ -165,8 +170,8 @@ TEST_F(AIShowScreenshot, APoliceCarOnTheTailOfThePlayersCar) {
     // Until the first police car chases close behind.
     auto behind = [&] {
         const Vector3 d = police->transform()->position() - player->transform()->position();
-        return police->InPursuit() && d.magnitude() < 16.0f && Vector3::Dot(d, player->transform()->forward()) < -4.0f &&
-               player->CurrentSpeed > 8.0f;
+        return police->InPursuit() && d.magnitude() < 16.0f &&
+               Vector3::Dot(d, player->transform()->forward()) < -4.0f && player->CurrentSpeed > 8.0f;
     };
     int frames = 0;
     for (; frames < 50 * 30 && !behind(); ++frames) engine_->RunFrames(1);
@@ -175,9 +180,11 @@ TEST_F(AIShowScreenshot, APoliceCarOnTheTailOfThePlayersCar) {
     const Vector3 p = player->transform()->position(), q = police->transform()->position();
     const Vector3 forward = player->transform()->forward();
     const Vector3 right = Vector3::Cross(Vector3::up(), forward);
-    engine::Camera* camera = Aim(p + forward * 12.0f + right * 3.5f + Vector3{0, 2.6f, 0}, (p + q) * 0.5f + Vector3{0, 0.6f, 0});
+    engine::Camera* camera =
+        Aim(p + forward * 12.0f + right * 3.5f + Vector3{0, 2.6f, 0}, (p + q) * 0.5f + Vector3{0, 0.6f, 0});
     ASSERT_NE(camera, nullptr);
-    std::printf("pursuit: shot at %.1f s, the police car %.1f m behind\n", frames * 0.02f, (p - q).magnitude());
+    std::printf("pursuit: shot at %.1f s, the police car %.1f m behind\n", frames * 0.02f,
+                (p - q).magnitude());
     auto shot = Shoot("aishow_pursuit.png");
     ASSERT_TRUE(shot);
     EXPECT_TRUE(OnScreen(camera, p + Vector3{0, 0.6f, 0}));

@@ -134,7 +134,8 @@ TEST_F(DriftAITest, ThroughTheSharpCornersTheCarSlidesNoseInAndLapsWithoutAReset
     double slipSum = 0.0;
     int slipSamples = 0, handBrakeSteps = 0;
     float widest = 0.0f;
-    for (int i = 0; i < static_cast<int>(120.0f / kDt) && driver->ProgressDistance < start + 3.0f * path->Length();
+    for (int i = 0;
+         i < static_cast<int>(120.0f / kDt) && driver->ProgressDistance < start + 3.0f * path->Length();
          ++i) {
         engine_->RunFrames(1);
         const CarController& car = *driver->Car();
@@ -155,8 +156,10 @@ TEST_F(DriftAITest, ThroughTheSharpCornersTheCarSlidesNoseInAndLapsWithoutAReset
     }
     const float laps = (driver->ProgressDistance - start) / path->Length();
     const float meanSlip = slipSamples > 0 ? static_cast<float>(slipSum / slipSamples) : 0.0f;
-    std::printf("drift: %.2f laps in %.1f s, mean corner slip %.1f deg (widest %.1f) over %d steps, handbrake %d steps\n",
-                laps, engine::Time::time(), meanSlip, widest, slipSamples, handBrakeSteps);
+    std::printf(
+        "drift: %.2f laps in %.1f s, mean corner slip %.1f deg (widest %.1f) over %d steps, handbrake %d "
+        "steps\n",
+        laps, engine::Time::time(), meanSlip, widest, slipSamples, handBrakeSteps);
     EXPECT_GE(laps, 3.0f) << "three laps in two minutes";
     EXPECT_EQ(driver->ResetCount(), 0);
     EXPECT_EQ(driver->ReverseCount(), 0);
@@ -172,7 +175,8 @@ TEST_F(DriftAITest, FacingAWallTheCarBacksUpAtFullReverse) {
     Seconds(6.5f);  // a car stuck in the first 6 s of game time would be reset at once
     std::vector<Vector3> straight;
     for (float z = 0.0f; z <= 580.0f; z += 20.0f) straight.push_back({0, 0, z});
-    DriftAIControl* driver = DriftCar("Hatchback", {0, 0.05f, 30.0f}, 0.0f, Path(straight, false, 30.0f), ShowSettings());
+    DriftAIControl* driver =
+        DriftCar("Hatchback", {0, 0.05f, 30.0f}, 0.0f, Path(straight, false, 30.0f), ShowSettings());
     ASSERT_NE(driver, nullptr);
     float zAtReverse = 0.0f, zMin = 1e9f, reverseInput = 0.0f;
     bool reversed = false, ended = false;

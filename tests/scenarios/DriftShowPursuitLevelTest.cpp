@@ -4,13 +4,13 @@
 // file, so their numbers may move.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/Assets.h"
@@ -43,7 +43,8 @@ protected:
         dataDir_ = std::filesystem::temp_directory_path() / ("curbside-aishow-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir_);
         engine::PlayerPrefs::SetDataDirectory(dataDir_);
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.headless = true, .forcedFrameTime = 0.02f});
+        engine_ = std::make_unique<engine::Engine>(
+            engine::EngineOptions{.headless = true, .forcedFrameTime = 0.02f});
         engine_->AddSubsystem<engine::RenderSystem>(std::make_unique<engine::NullBackend>());
         scenarios::InstallGameSystems(*engine_);
     }
@@ -72,7 +73,8 @@ protected:
     }
     static LevelDrivers* Drivers(int number) {
         GameController* game = GameController::Instance();
-        return game ? game->Levels[static_cast<std::size_t>(number - 1)]->GetComponent<LevelDrivers>() : nullptr;
+        return game ? game->Levels[static_cast<std::size_t>(number - 1)]->GetComponent<LevelDrivers>()
+                    : nullptr;
     }
 
     std::unique_ptr<engine::Engine> engine_;
@@ -95,8 +97,10 @@ TEST_F(DriftShowPursuitLevelTest, DriftShowTheDriftCarsSlideRoundWhileThePlayers
         EXPECT_FALSE(car->CompareTag("Player")) << "an AI car does not finish the level for the player";
     }
     GameController* game = GameController::Instance();
-    for (const auto& c : game->AllCars) EXPECT_EQ(c->GetComponent<DriftAIControl>(), nullptr) << "not the player's to switch to";
-    const LevelFile* file = game->Levels[static_cast<std::size_t>(number - 1)]->GetComponent<LevelObjects>()->level();
+    for (const auto& c : game->AllCars)
+        EXPECT_EQ(c->GetComponent<DriftAIControl>(), nullptr) << "not the player's to switch to";
+    const LevelFile* file =
+        game->Levels[static_cast<std::size_t>(number - 1)]->GetComponent<LevelObjects>()->level();
     ASSERT_NE(file, nullptr);
     int frames = 0;
     for (; frames < 50 * 120 && game->CurrentLevel() == number; ++frames) {
@@ -112,7 +116,8 @@ TEST_F(DriftShowPursuitLevelTest, DriftShowTheDriftCarsSlideRoundWhileThePlayers
     std::printf("drift show: the player's lap in %.1f s;", frames * 0.02f);
     const float length = drift[0]->AIPath->Length();
     for (std::size_t i = 0; i < drift.size(); ++i) {
-        std::printf(" %s %.2f laps (widest slide %.0f°, %.1f m off the line at most)", drift[i]->gameObject()->name().c_str(),
+        std::printf(" %s %.2f laps (widest slide %.0f°, %.1f m off the line at most)",
+                    drift[i]->gameObject()->name().c_str(),
                     (drift[i]->ProgressDistance - startProgress[i]) / length, widest[i], furthest[i]);
         EXPECT_LT(furthest[i], 0.5f * file->data().road.width + 4.0f) << "on the road or just off its edge";
         EXPECT_EQ(drift[i]->ResetCount(), 0);
@@ -121,7 +126,8 @@ TEST_F(DriftShowPursuitLevelTest, DriftShowTheDriftCarsSlideRoundWhileThePlayers
     }
     std::printf("\n");
     EXPECT_EQ(game->CurrentLevel(), number + 1) << "the player's car completed its lap";
-    const RaceAIControl* autopilot = game->PlayerCar1() ? game->PlayerCar1()->GetComponent<RaceAIControl>() : nullptr;
+    const RaceAIControl* autopilot =
+        game->PlayerCar1() ? game->PlayerCar1()->GetComponent<RaceAIControl>() : nullptr;
     ASSERT_NE(autopilot, nullptr);
     EXPECT_EQ(autopilot->ResetCount(), 0);
 }
@@ -152,14 +158,15 @@ TEST_F(DriftShowPursuitLevelTest, PursuitEveryPoliceCarNoticesThePlayersCarAndCh
             std::printf("t %.0f player %.0f %.0f %.1f m/s", frames * 0.02f, at.x, at.z, player->CurrentSpeed);
             for (const auto& p : drivers->pursuers()) {
                 const engine::Vector3 q = p->transform()->position();
-                std::printf(" | %.0f %.0f %s %.0f m", q.x, q.z, p->InPursuit() ? "chasing" : "waiting", (q - at).magnitude());
+                std::printf(" | %.0f %.0f %s %.0f m", q.x, q.z, p->InPursuit() ? "chasing" : "waiting",
+                            (q - at).magnitude());
             }
             std::printf("\n");
         }
     }
     const engine::Vector3 at = player->transform()->position();
-    std::printf("pursuit: finished in %.1f s, noticed at %.1f / %.1f / %.1f s; at the finish the police are", frames * 0.02f,
-                noticedAt[0], noticedAt[1], noticedAt[2]);
+    std::printf("pursuit: finished in %.1f s, noticed at %.1f / %.1f / %.1f s; at the finish the police are",
+                frames * 0.02f, noticedAt[0], noticedAt[1], noticedAt[2]);
     float nearest = 1e9f;
     for (const auto& p : drivers->pursuers()) {
         const float gap = (p->transform()->position() - at).magnitude();

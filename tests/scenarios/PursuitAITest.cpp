@@ -60,7 +60,8 @@ protected:
     // catch up with a target at 16 m/s.
     static std::shared_ptr<PursuitAIConfigAsset> Settings() {
         engine::DataErrors errors;
-        auto loaded = std::dynamic_pointer_cast<PursuitAIConfigAsset>(BaseAIConfigAsset::Load("ai/PursuitAI_Police", errors));
+        auto loaded = std::dynamic_pointer_cast<PursuitAIConfigAsset>(
+            BaseAIConfigAsset::Load("ai/PursuitAI_Police", errors));
         EXPECT_TRUE(loaded) << errors.ToString();
         auto s = std::make_shared<PursuitAIConfigAsset>(loaded ? *loaded : PursuitAIConfigAsset{});
         s->PursuitAIConfig.HitDellayTime = 0.5f;
@@ -134,9 +135,10 @@ TEST_F(PursuitAITest, ATargetComingOutFromBehindAWallIsChasedAndKeptCloseAlongIt
     // 20 m ahead of the pursuer, the wall hides everything within about 16° of straight ahead.
     Wall({0, 1.5f, 350.0f}, {12, 3, 1});
     // The target's route: from behind the wall out to the side and away up the field, winding.
-    std::vector<Vector3> route = {{0, 0, 390}, {0, 0, 400}, {12, 0, 415}, {30, 0, 425}, {50, 0, 435}, {65, 0, 450},
-                                  {70, 0, 475}};
-    for (float z = 500.0f; z <= 1300.0f; z += 25.0f) route.push_back({70.0f + 30.0f * std::sin((z - 500.0f) / 120.0f), 0, z});
+    std::vector<Vector3> route = {{0, 0, 390},  {0, 0, 400},  {12, 0, 415}, {30, 0, 425},
+                                  {50, 0, 435}, {65, 0, 450}, {70, 0, 475}};
+    for (float z = 500.0f; z <= 1300.0f; z += 25.0f)
+        route.push_back({70.0f + 30.0f * std::sin((z - 500.0f) / 120.0f), 0, z});
     engine::GameObject* pathObject = engine::GameObject::Create("Route");
     pathObject->SetActive(false);
     auto* path = pathObject->AddComponent<AIPath>();
@@ -182,10 +184,12 @@ TEST_F(PursuitAITest, ATargetComingOutFromBehindAWallIsChasedAndKeptCloseAlongIt
         if (caughtAt > 0.0f)
             widest = std::max(widest, gap);
     }
-    std::printf("pursuit: caught up %.1f s after noticing, then at most %.1f m behind; %d back-ups, %d resets\n",
-                caughtAt - noticedAt, widest, p->ReverseCount(), p->ResetCount());
-    std::printf("pursuit: the target %s its route at %.1f s, %d back-ups, %d resets\n", runner->Finished() ? "finished" : "did not finish",
-                engine::Time::time(), runner->ReverseCount(), runner->ResetCount());
+    std::printf(
+        "pursuit: caught up %.1f s after noticing, then at most %.1f m behind; %d back-ups, %d resets\n",
+        caughtAt - noticedAt, widest, p->ReverseCount(), p->ResetCount());
+    std::printf("pursuit: the target %s its route at %.1f s, %d back-ups, %d resets\n",
+                runner->Finished() ? "finished" : "did not finish", engine::Time::time(),
+                runner->ReverseCount(), runner->ResetCount());
     ASSERT_GT(caughtAt, 0.0f) << "never caught up";
     EXPECT_LT(caughtAt - noticedAt, 25.0f);
     EXPECT_LT(widest, 30.0f);

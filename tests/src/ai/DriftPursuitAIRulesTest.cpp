@@ -56,8 +56,10 @@ TEST(DriftAIRules, TheAimComesFromTheBendAloneAndACarAheadPullsItDownWhenClose) 
     };
     // Car ahead at 10 m/s, aim 30 m/s, ObstacleHitDistance 15.
     for (const Case c : {Case{0, 10}, Case{7.5f, 20}, Case{15, 30}, Case{40, 30}})
-        EXPECT_FLOAT_EQ(DriftAIRules::BehindCarSpeed(30.0f, 10.0f, c.distance, 15.0f), c.expected) << c.distance;
-    EXPECT_FLOAT_EQ(DriftAIRules::BehindCarSpeed(30.0f, 50.0f, 0.0f, 15.0f), 30.0f) << "a faster car never raises it";
+        EXPECT_FLOAT_EQ(DriftAIRules::BehindCarSpeed(30.0f, 10.0f, c.distance, 15.0f), c.expected)
+            << c.distance;
+    EXPECT_FLOAT_EQ(DriftAIRules::BehindCarSpeed(30.0f, 50.0f, 0.0f, 15.0f), 30.0f)
+        << "a faster car never raises it";
 }
 
 TEST(DriftAIRules, AnglesAreSignedToTheRightAndSteeringIsHeldToItsRange) {
@@ -68,7 +70,8 @@ TEST(DriftAIRules, AnglesAreSignedToTheRightAndSteeringIsHeldToItsRange) {
     EXPECT_FLOAT_EQ(DriftAIRules::AngleFromForward({0, 2, 0}), 0.0f) << "a point at the car";
     EXPECT_FLOAT_EQ(DriftAIRules::Steer(7.5f, 30.0f, 2.0f), 0.5f);
     EXPECT_FLOAT_EQ(DriftAIRules::Steer(-45.0f, 30.0f, 2.0f), -1.0f);
-    EXPECT_FLOAT_EQ(DriftAIRules::Steer(0.5f, 0.0f, 2.0f), 1.0f) << "a car without a steer angle does not divide by 0";
+    EXPECT_FLOAT_EQ(DriftAIRules::Steer(0.5f, 0.0f, 2.0f), 1.0f)
+        << "a car without a steer angle does not divide by 0";
 }
 
 TEST(PursuitAIRules, TheSteeringPointLeadsTheTargetAlongItsVelocity) {
