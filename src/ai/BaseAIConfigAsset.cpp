@@ -6,6 +6,8 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/JsonFieldReader.h"
+#include "src/ai/DriftAIConfigAsset.h"
+#include "src/ai/PursuitAIConfigAsset.h"
 #include "src/ai/RaceAIConfigAsset.h"
 
 namespace curbside {
@@ -46,9 +48,13 @@ std::shared_ptr<BaseAIConfigAsset> BaseAIConfigAsset::Load(const std::string& na
                 asset = Read<BaseAIConfigAsset>(json, mine);
             else if (type == "RaceAIConfigAsset")
                 asset = Read<RaceAIConfigAsset>(json, mine);
+            else if (type == "DriftAIConfigAsset")
+                asset = Read<DriftAIConfigAsset>(json, mine);
+            else if (type == "PursuitAIConfigAsset")
+                asset = Read<PursuitAIConfigAsset>(json, mine);
             else
                 mine.Add("/type", fmt::format("unknown AI settings type {} (known: BaseAIConfigAsset, "
-                                              "RaceAIConfigAsset)",
+                                              "RaceAIConfigAsset, DriftAIConfigAsset, PursuitAIConfigAsset)",
                                               type.dump()));
         }
     }

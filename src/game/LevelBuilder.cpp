@@ -20,7 +20,10 @@
 #include "engine/render/Terrain.h"
 #include "src/ai/AIPath.h"
 #include "src/ai/BaseAIConfigAsset.h"
+#include "src/ai/DriftAIControl.h"
+#include "src/ai/PursuitAIControl.h"
 #include "src/ai/RaceAIControl.h"
+#include "src/game/LevelDrivers.h"
 #include "src/game/RaceController.h"
 #include "src/vehicles/CarController.h"
 #include "src/foundation/ObjectGroundEntity.h"
@@ -51,6 +54,13 @@ constexpr float kPaintLift = 0.012f;  // painted lines sit just above the surfac
 constexpr float kCarHalfWidth = 1.2f;  // a driver keeps this much of the road for its own car (m)
 
 Quaternion Yaw(float degrees) { return Quaternion::Euler(0.0f, degrees, 0.0f); }
+
+// Clears `tag` from an object and everything below it.
+void Untag(GameObject* go, const char* tag) {
+    if (go->CompareTag(tag))
+        go->SetTag("Untagged");
+    for (int i = 0; i < go->ChildCount(); ++i) Untag(go->ChildObject(i), tag);
+}
 
 engine::MaterialPtr LoadMaterial(const std::string& name) { return engine::Assets::Load<engine::Material>(name); }
 
@@ -353,6 +363,45 @@ void LevelBuilder::BuildRace(const LevelFile& level, Transform* parent) {
     }
 }
 
+void LevelBuilder::BuildDrivers(const LevelFile& level, Transform* parent) {
+    const LevelData& d = level.data();
+    if (d.drivers.empty())
+        return;
+    auto* drivers = parent->gameObject()->AddComponent<LevelDrivers>();
+    AIPath* path = parent->gameObject()->GetComponentInChildren<AIPath>(true);
+    for (std::size_t i = 0; i < d.drivers.size(); ++i) {
+        const LevelDriverData& o = d.drivers[i];
+        engine::DataErrors errors;
+        auto templ = engine::Assets::Load<engine::Template>(o.car, errors);
+        if (!templ) {
+            engine::Log::Error("{}", errors.ToString());
+            continue;
+        }
+        Vector3 at;
+        float yaw = 0.0f;
+        level.Place(o, at, yaw);
+        GameObject* go = engine::Instantiate(*templ, at + Vector3{0, kCarLift, 0}, Yaw(yaw), parent);
+        if (!go)
+            continue;
+        go->SetName(!o.name.empty() ? o.name : fmt::format("{} {}", templ->root().value("name", "Car"), i + 1));
+        // Car templates are tagged as the player's; an AI car must not pass the finish for them.
+        Untag(go, "Player");
+        auto* car = go->GetComponent<CarController>();
+        if (!car)
+            continue;
+        PursuitAIControl* pursuer = nullptr;
+        if (o.driver == "pursuit") {
+            pursuer = go->AddComponent<PursuitAIControl>();
+            pursuer->AIConfigAsset = engine::Assets::Load<BaseAIConfigAsset>(o.settings);
+        } else {
+            auto* drift = go->AddComponent<DriftAIControl>();
+            drift->AIPath = path;
+            drift->AIConfigAsset = engine::Assets::Load<BaseAIConfigAsset>(o.settings);
+        }
+        drivers->Add(car, pursuer);
+    }
+}
+
 void LevelBuilder::BuildContent(const LevelFile& level, Transform* parent) {
     BuildTerrain(level, parent);
     BuildRoad(level, parent);
@@ -364,6 +413,7 @@ void LevelBuilder::BuildContent(const LevelFile& level, Transform* parent) {
     }
     if (level.data().kind == LevelKind::race)
         BuildRace(level, parent);
+    BuildDrivers(level, parent);
 }
 
 }  // namespace curbside

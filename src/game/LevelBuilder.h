@@ -31,6 +31,8 @@ public:
     static void BuildContent(const LevelFile& level, engine::Transform* parent);
     // A race level's opponents on the grid, each with its race driver, and the race controller.
     static void BuildRace(const LevelFile& level, engine::Transform* parent);
+    // A level's AI drift cars (on its line) and pursuers (waiting for the player's car).
+    static void BuildDrivers(const LevelFile& level, engine::Transform* parent);
 };
 
 }  // namespace curbside

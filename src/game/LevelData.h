@@ -149,6 +149,17 @@ struct LevelRaceData {
     ENGINE_FIELDS(laps, gridSpacing, gridOffset, opponents)
 };
 
+// An AI car of the level beside the player: a drift car lapping the level's line, or a pursuer that
+// waits where it stands until it notices the player's car and then chases it.
+struct LevelDriverData : LevelPlacement {
+    std::string car;       ///< car template, "templates/cars/PoliceCoupe"
+    std::string driver;    ///< "drift" or "pursuit"
+    std::string settings;  ///< driver settings, "ai/DriftAI_Show"
+    std::string name;      ///< object name, default "<car> <n>"
+
+    ENGINE_FIELDS_WITH_BASE(LevelPlacement, car, driver, settings, name)
+};
+
 enum class LevelKind { driving, parking, race };
 ENGINE_ENUM_NAMES(LevelKind, driving, parking, race)
 
@@ -168,9 +179,10 @@ struct LevelData {
     LevelTerrainData terrain;
     bool loop = false;      ///< the line closes: its last point leads back to its first (circuits)
     LevelRaceData race;     ///< kind "race" only
+    std::vector<LevelDriverData> drivers;  ///< AI drift cars and pursuers
 
     ENGINE_FIELDS(title, kind, origin, road, line, spawn, checkpoints, finish, lots, bays, props, terrain, loop,
-                  race)
+                  race, drivers)
 };
 
 }  // namespace curbside

@@ -77,6 +77,7 @@ void LevelFile::Validate(const nlohmann::json& json, DataErrors& errors) {
     NotePositions(json, "checkpoints", d.checkpoints);
     NotePositions(json, "bays", d.bays);
     NotePositions(json, "props", d.props);
+    NotePositions(json, "drivers", d.drivers);
 
     LoadTerrain(errors);
 
@@ -112,6 +113,7 @@ void LevelFile::Validate(const nlohmann::json& json, DataErrors& errors) {
         return;
     line_ = LevelLine(points, widths);
     ValidateRace(errors);
+    ValidateDrivers(errors);
 
     if (d.road.edges != "lines" && d.road.edges != "kerbs" && d.road.edges != "none")
         errors.Add("/road/edges", fmt::format("\"{}\" is not an edge style (lines, kerbs, none)", d.road.edges));
@@ -175,6 +177,23 @@ void LevelFile::ValidateRace(DataErrors& errors) {
             errors.Add(JsonPathJoin(path, "car"), fmt::format("no car template \"{}\"", o.car));
         if (!engine::Assets::IsValidName(o.skill) || !engine::Assets::Load<BaseAIConfigAsset>(o.skill, why))
             errors.Add(JsonPathJoin(path, "skill"), fmt::format("no driver settings \"{}\"", o.skill));
+    }
+}
+
+void LevelFile::ValidateDrivers(DataErrors& errors) {
+    for (std::size_t i = 0; i < data_.drivers.size(); ++i) {
+        const LevelDriverData& o = data_.drivers[i];
+        const std::string path = JsonPathJoin("/drivers", i);
+        DataErrors why;
+        if (o.driver != "drift" && o.driver != "pursuit")
+            errors.Add(JsonPathJoin(path, "driver"), fmt::format("\"{}\" is not a driver (drift, pursuit)", o.driver));
+        if (!engine::Assets::IsValidName(o.car) || !engine::Assets::Load<engine::Template>(o.car, why))
+            errors.Add(JsonPathJoin(path, "car"), fmt::format("no car template \"{}\"", o.car));
+        if (!engine::Assets::IsValidName(o.settings) || !engine::Assets::Load<BaseAIConfigAsset>(o.settings, why))
+            errors.Add(JsonPathJoin(path, "settings"), fmt::format("no driver settings \"{}\"", o.settings));
+        if (!o.hasPosition && (o.distance < 0.0f || o.distance > line_.Length()))
+            errors.Add(JsonPathJoin(path, "distance"),
+                       fmt::format("{} is not on the line (it is {} long)", Metres(o.distance), Metres(line_.Length())));
     }
 }
 

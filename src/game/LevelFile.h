@@ -65,6 +65,7 @@ public:
 private:
     void Validate(const nlohmann::json& json, engine::DataErrors& errors);
     void ValidateRace(engine::DataErrors& errors);
+    void ValidateDrivers(engine::DataErrors& errors);
     void PlaceGates(engine::DataErrors& errors);
     void PlaceProps(engine::DataErrors& errors);
     void LoadTerrain(engine::DataErrors& errors);

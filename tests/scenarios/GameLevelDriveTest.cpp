@@ -35,7 +35,8 @@ namespace curbside {
 namespace {
 
 constexpr int kLevels = 14;      // the driving, parking, night and off-road levels the Game scene names
-constexpr int kAllLevels = 17;   // then the race (its own scenario), the bike's trail and the trailer run (the autopilot's)
+constexpr int kAllLevels = 19;   // then the race (its own scenario), the bike's trail and the trailer run (the autopilot's),
+                                 // the drift show and the pursuit (the autopilot's too)
 
 using engine::Vector3;
 

@@ -19,6 +19,8 @@
 #include "src/ai/AITrigger.h"
 #include "src/ai/BaseAIConfigAsset.h"
 #include "src/ai/PositioningAIControl.h"
+#include "src/ai/DriftAIConfigAsset.h"
+#include "src/ai/PursuitAIConfigAsset.h"
 #include "src/ai/RaceAIConfigAsset.h"
 #include "tests/src/vehicles/CarTestRig.h"
 
@@ -227,6 +229,14 @@ TEST_F(AIControlTest, SettingsFilesReadByTypeAndABrokenOneIsRefusedWithItsReason
     auto race = engine::Assets::Load<BaseAIConfigAsset>("ai/RaceAI_Normal");
     ASSERT_TRUE(race);
     EXPECT_NE(dynamic_cast<RaceAIConfigAsset*>(race.get()), nullptr);
+    auto drift = std::dynamic_pointer_cast<DriftAIConfigAsset>(engine::Assets::Load<BaseAIConfigAsset>("ai/DriftAI_Show"));
+    ASSERT_TRUE(drift);
+    EXPECT_GT(drift->AIConfig.MaxSpeed, drift->AIConfig.MinSpeed);
+    EXPECT_FLOAT_EQ(drift->DriftAIConfig.ObstacleHitDistance, 15.0f);
+    auto police = std::dynamic_pointer_cast<PursuitAIConfigAsset>(engine::Assets::Load<BaseAIConfigAsset>("ai/PursuitAI_Police"));
+    ASSERT_TRUE(police);
+    EXPECT_EQ(police->PursuitAIConfig.ObstacleHitMask, 179457u) << "layers 0, 8, 10, 11, 12, 13, 15 and 17";
+    EXPECT_FLOAT_EQ(police->PursuitAIConfig.VisibilityAreaIgnoreObstacle, 30.0f);
     const std::filesystem::path dir = engine::Assets::ContentRoot();
     // A broken file in a scratch content folder: unknown type.
     const std::filesystem::path scratch =

@@ -48,6 +48,10 @@ protected:
           "props": [ { "template": "templates/props/Cone", "distance": 20, "offset": 3 } ]
         })");
     }
+    // One entry of a level's AI drivers.
+    static json AIDriver(const char* car, const char* driver, const char* settings, float distance = 10.0f) {
+        return {{"car", car}, {"driver", driver}, {"settings", settings}, {"distance", distance}};
+    }
     static std::shared_ptr<LevelFile> Read(const json& j, engine::DataErrors& errors) {
         return LevelFile::FromJson(j, "levels/Test", "content/levels/Test.json", errors);
     }
@@ -180,6 +184,18 @@ TEST_F(LevelFileTest, EveryBrokenCaseIsReportedWithItsPathAndReason) {
         {"a wrong type", [](json& j) { j["road"]["width"] = "wide"; }, "/road/width", "expected a number"},
         {"an unknown edge style", [](json& j) { j["road"]["edges"] = "hedges"; }, "/road/edges",
          "\"hedges\" is not an edge style"},
+        {"an AI driver of no known kind",
+         [](json& j) { j["drivers"] = {AIDriver("templates/cars/SportsCoupe", "rally", "ai/DriftAI_Show")}; },
+         "/drivers/0/driver", "\"rally\" is not a driver (drift, pursuit)"},
+        {"an AI car that is not there",
+         [](json& j) { j["drivers"] = {AIDriver("templates/cars/Tank", "pursuit", "ai/PursuitAI_Police")}; },
+         "/drivers/0/car", "no car template \"templates/cars/Tank\""},
+        {"AI settings that are not there",
+         [](json& j) { j["drivers"] = {AIDriver("templates/cars/PoliceCoupe", "pursuit", "ai/Nobody")}; },
+         "/drivers/0/settings", "no driver settings \"ai/Nobody\""},
+        {"an AI car past the end of the line",
+         [](json& j) { j["drivers"] = {AIDriver("templates/cars/SportsCoupe", "drift", "ai/DriftAI_Show", 500)}; },
+         "/drivers/0/distance", "500.0 m is not on the line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
