@@ -14,6 +14,8 @@ void FinishHint::Show(const std::string& message) {
     if (!hint || !hint->Text)
         return;
     hint->Text->SetText(message);
+    if (hint->Group)
+        hint->Group->SetAlpha(1.0f);
     hint->left_ = hint->ShowTime;
 }
 
@@ -24,18 +26,26 @@ const std::string& FinishHint::shown() const {
 
 void FinishHint::Awake() {
     if (!Text)
-        Text = GetComponent<engine::Text>();
+        Text = GetComponentInChildren<engine::Text>();
+    if (!Group)
+        Group = GetComponent<engine::CanvasGroup>();
+    Hide();
+    current_ = this;
+}
+
+void FinishHint::Hide() {
     if (Text)
         Text->SetText("");
-    current_ = this;
+    if (Group)
+        Group->SetAlpha(0.0f);
 }
 
 void FinishHint::Update() {
     if (left_ <= 0.0f)
         return;
     left_ -= engine::Time::deltaTime();
-    if (left_ <= 0.0f && Text)
-        Text->SetText("");
+    if (left_ <= 0.0f)
+        Hide();
 }
 
 void FinishHint::OnDestroy() {

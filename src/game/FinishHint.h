@@ -4,6 +4,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
 namespace curbside {
@@ -12,10 +13,11 @@ namespace curbside {
 // reached without the trailer); it shows for ShowTime seconds, then clears. One per scene.
 class FinishHint : public engine::Behaviour {
 public:
-    engine::Ref<engine::Text> Text;  ///< found on this object when not set
-    float ShowTime = 4.0f;           ///< s a message stays up
+    engine::Ref<engine::Text> Text;          ///< found on this object or below when not set
+    engine::Ref<engine::CanvasGroup> Group;  ///< the backing shown with a message; found on this object
+    float ShowTime = 4.0f;                   ///< s a message stays up
 
-    ENGINE_FIELDS(Text, ShowTime)
+    ENGINE_FIELDS(Text, Group, ShowTime)
 
     // Puts up a message on the scene's hint, when it has one.
     static void Show(const std::string& message);
@@ -28,6 +30,8 @@ public:
     void OnDestroy() override;
 
 private:
+    void Hide();
+
     float left_ = 0.0f;  ///< s until the message clears
     static engine::Ref<FinishHint> current_;
 };

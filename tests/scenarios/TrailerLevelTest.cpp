@@ -195,6 +195,11 @@ TEST_F(TrailerLevelTest, TrailerRunsFinishDoesNotCountWithoutTheTrailerAndSaysSo
     EXPECT_EQ(log.Count("Parking Level Finished!"), 0);
     ASSERT_NE(FinishHint::Current(), nullptr);
     EXPECT_EQ(FinishHint::Current()->shown(), Orb_FinishLineCollisionDetection::kNoTrailerMessage);
+    ASSERT_NE(FinishHint::Current()->Group.get(), nullptr);
+    EXPECT_EQ(FinishHint::Current()->Group->alpha(), 1.0f);
+    engine_->RunFrames(static_cast<int>(FinishHint::Current()->ShowTime / 0.02f) + 5);
+    EXPECT_EQ(FinishHint::Current()->shown(), "");
+    EXPECT_EQ(FinishHint::Current()->Group->alpha(), 0.0f);
     EXPECT_EQ(engine::PlayerPrefs::GetInt(GameController::kCurrentLevelKey), kTrailerRun);
 }
 
