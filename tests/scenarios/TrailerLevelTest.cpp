@@ -146,7 +146,7 @@ protected:
 };
 
 TEST_F(TrailerLevelTest, TrailerBayDoesNotCompleteWithOnlyTheCarParkedInTheBay) {
-    StartLevel(kTrailerBay);
+    ASSERT_NO_FATAL_FAILURE(StartLevel(kTrailerBay));
     ASSERT_TRUE(finish->ParkTrailer);
     const GroundRect bay = TargetBay();
     // The car reversed squarely into the bay and left standing there, its trailer back at the start.
@@ -159,7 +159,7 @@ TEST_F(TrailerLevelTest, TrailerBayDoesNotCompleteWithOnlyTheCarParkedInTheBay) 
 }
 
 TEST_F(TrailerLevelTest, TrailerBayCompletesOnceTheHitchedTrailerIsBackedIntoTheBayAndStands) {
-    StartLevel(kTrailerBay);
+    ASSERT_NO_FATAL_FAILURE(StartLevel(kTrailerBay));
     TrailerAutopilot* pilot = Autopilot();
     const bool completed = RunUntilCompleted(120.0f);
     const GroundRect body = Orb_FinishLineCollisionDetection::Footprint(*trailer);
@@ -177,7 +177,7 @@ TEST_F(TrailerLevelTest, TrailerBayCompletesOnceTheHitchedTrailerIsBackedIntoThe
 }
 
 TEST_F(TrailerLevelTest, TrailerRunsFinishDoesNotCountWithoutTheTrailerAndSaysSo) {
-    StartLevel(kTrailerRun);
+    ASSERT_NO_FATAL_FAILURE(StartLevel(kTrailerRun));
     ASSERT_TRUE(finish->RequireTrailer);
     engine::LogCapture log(true);
     // The car alone, a little before the finish line, driving through it.
@@ -204,7 +204,7 @@ TEST_F(TrailerLevelTest, TrailerRunsFinishDoesNotCountWithoutTheTrailerAndSaysSo
 }
 
 TEST_F(TrailerLevelTest, TrailerRunCompletesWhenTheCarTowsItsTrailerAcrossTheFinish) {
-    StartLevel(kTrailerRun);
+    ASSERT_NO_FATAL_FAILURE(StartLevel(kTrailerRun));
     TrailerAutopilot* pilot = Autopilot();
     const bool completed = RunUntilCompleted(90.0f);
     ASSERT_TRUE(completed) << pilot->StageName() << " at " << pilot->progress() << " m";
