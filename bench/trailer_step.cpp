@@ -1,6 +1,7 @@
 // One physics step (0.02 s) of a car towing the box trailer on the proving ground, against the
 // same car alone: the trailer's own step (leg, joint checks, wheel torques), its two wheels and the
-// hitch joint in the world step. Run through the frame loop with the null renderer.
+// hitch joint in the world step. Run through the frame loop with the null renderer. Also the trailer
+// bay's per-step rules on their own.
 //   bench_trailer_step --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSystem.h"
+#include "src/game/Orb_FinishLineCollisionDetection.h"
+#include "src/game/TrailerAutopilot.h"
 #include "src/vehicles/CarController.h"
 #include "src/vehicles/CarScriptedControl.h"
 #include "src/vehicles/TrailerController.h"
@@ -81,6 +84,22 @@ void TowStep(benchmark::State& state) {
     engine::Assets::Clear();
 }
 BENCHMARK(TowStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// The per-step rules of the trailer bay: the finish's test that the trailer stands inside the bay
+// (run every step while the trailer touches the bay), and the reversing driver's hitch-angle steer.
+void BayRules(benchmark::State& state) {
+    const curbside::GroundRect bay{{10, 20}, {1.6f, 2.75f}, 90};
+    curbside::GroundRect body{{10, 20}, {0.98f, 1.9f}, 272};
+    float phi = 3.0f, sink = 0.0f;
+    for (auto _ : state) {
+        body.yaw += 0.01f;
+        const bool inside = curbside::Orb_FinishLineCollisionDetection::StandsIn(bay, body);
+        const float want = curbside::TrailerAutopilot::WantedHitchAngle(-8.0f, 3.0f, 2.45f, 40.0f);
+        sink += curbside::TrailerAutopilot::ReverseSteer(phi, want, 2.5f, 0.95f, 2.45f, 1.5f) + (inside ? 1.0f : 0.0f);
+        benchmark::DoNotOptimize(sink);
+    }
+}
+BENCHMARK(BayRules)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

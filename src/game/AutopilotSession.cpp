@@ -12,6 +12,7 @@
 #include "src/game/LevelFile.h"
 #include "src/game/LevelObjects.h"
 #include "src/game/NotificationCenter.h"
+#include "src/game/TrailerAutopilot.h"
 #include "src/vehicles/CarController.h"
 
 namespace curbside {
@@ -33,13 +34,25 @@ CarController* DrivenCar() {
     return first;
 }
 
+const LevelFile* ShownLevel() {
+    GameController* game = GameController::Instance();
+    if (!game || game->CurrentLevel() < 1 || game->CurrentLevel() > game->LevelCount())
+        return nullptr;
+    const engine::Ref<engine::GameObject>& level = game->Levels[static_cast<std::size_t>(game->CurrentLevel() - 1)];
+    const LevelObjects* objects = level ? level->GetComponent<LevelObjects>() : nullptr;
+    return objects ? objects->level() : nullptr;
+}
+
+// A level whose finish wants the trailer is driven by the trailer autopilot, which hitches first.
+bool WantsTrailer(const LevelFile* file) {
+    return file && (file->data().finish.towing || file->data().finish.body == ParkedBody::trailer);
+}
+
 std::string LevelName() {
     GameController* game = GameController::Instance();
     if (!game || game->CurrentLevel() < 1 || game->CurrentLevel() > game->LevelCount())
         return "the scene";
-    const engine::Ref<engine::GameObject>& level = game->Levels[static_cast<std::size_t>(game->CurrentLevel() - 1)];
-    const LevelObjects* objects = level ? level->GetComponent<LevelObjects>() : nullptr;
-    const LevelFile* file = objects ? objects->level() : nullptr;
+    const LevelFile* file = ShownLevel();
     return file ? fmt::format("level {} \"{}\"", game->CurrentLevel(), file->data().title)
                 : fmt::format("level {}", game->CurrentLevel());
 }
@@ -55,10 +68,15 @@ AIPath* AutopilotSession::ActivePath() {
 void AutopilotSession::FixedUpdate() {
     if (!setUp_)
         Setup();
-    if (done_ || !driver_)
+    if (done_ || (!driver_ && !trailerDriver_))
         return;
     elapsed_ += engine::Time::fixedDeltaTime();
-    if (QuitWhenDone && elapsed_ >= TimeLimit) {
+    if (QuitWhenDone && elapsed_ >= TimeLimit && trailerDriver_) {
+        const TrailerAutopilot* d = trailerDriver_.get();
+        engine::Log::Error("Autopilot: {} not completed in {:.0f} s: {}, {:.1f} of {:.1f} m along the line", LevelName(),
+                           TimeLimit, d->StageName(), d->progress(), d->lineLength());
+        Finish(1);
+    } else if (QuitWhenDone && elapsed_ >= TimeLimit) {
         const CarController* car = car_.get();
         const engine::Vector3 at = car ? car->transform()->position() : engine::Vector3::zero();
         const AIPath* path = driver_->AIPath.get();
@@ -83,6 +101,15 @@ void AutopilotSession::Setup() {
     car_ = car;
     if (NotificationCenter* center = NotificationCenter::DefaultCenter())
         center->AddObserver(this, "LevelCompleted");
+    if (const LevelFile* file = ShownLevel(); WantsTrailer(file)) {
+        auto* driver = car->gameObject()->AddComponent<TrailerAutopilot>();
+        driver->SetLevel(*file);
+        trailerDriver_ = driver;
+        if (!car->EngineIsOn && !car->IsStartingEngine())
+            car->StartEngine();
+        engine::Log::Info("Autopilot: driving {} with its trailer ({:.0f} m)", LevelName(), file->line().Length());
+        return;
+    }
     auto* driver = car->gameObject()->AddComponent<RaceAIControl>();
     driver->AIPath = path;
     driver_ = driver;

@@ -30,6 +30,7 @@
 #include "src/game/LevelFile.h"
 #include "src/game/LevelObjects.h"
 #include "src/game/LevelRoute.h"
+#include "src/game/Orb_FinishLineCollisionDetection.h"
 #include "src/game/RoadMesh.h"
 #include "src/vehicles/TerrainGroundEntity.h"
 
@@ -125,6 +126,20 @@ GameObject* Gate(const std::string& templ, const std::string& name, const LevelF
     if (!at.inBay)
         FitGate(gate, at.width, at.depth);
     return gate;
+}
+
+// The trailer levels' finish rules; a trailer parked in a bay is watched over the whole bay.
+void ConfigureFinish(GameObject& gate, const LevelFile::PlacedGate& at) {
+    auto* finish = gate.GetComponent<Orb_FinishLineCollisionDetection>();
+    if (!finish)
+        return;
+    finish->RequireTrailer = at.towing;
+    if (at.inBay && at.body == ParkedBody::trailer) {
+        finish->ParkTrailer = true;
+        finish->BaySize = at.baySize;
+        if (auto* box = gate.GetComponent<engine::BoxCollider>())
+            box->SetSize({at.baySize.x, box->size().y, at.baySize.y});
+    }
 }
 
 void BuildRoad(const LevelFile& level, Transform* parent) {
@@ -292,7 +307,10 @@ LevelBuilder::Built LevelBuilder::Build(std::shared_ptr<const LevelFile> level, 
                                   : gates[i].inBay                           ? kBayFinishTemplate
                                   : level->data().kind == LevelKind::race ? kRaceFinishTemplate
                                                                              : kFinishTemplate;
-        Gate(templ, finish ? "Finish" : fmt::format("Checkpoint-{}", i + 1), gates[i], built.checkpoints->transform());
+        GameObject* gate =
+            Gate(templ, finish ? "Finish" : fmt::format("Checkpoint-{}", i + 1), gates[i], built.checkpoints->transform());
+        if (finish && gate)
+            ConfigureFinish(*gate, gates[i]);
     }
 
     built.level = GameObject::Create(fmt::format("Level{}", number), levelParent);

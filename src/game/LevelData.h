@@ -90,13 +90,19 @@ struct LevelBayData : LevelPlacement {
     ENGINE_FIELDS_WITH_BASE(LevelPlacement, size, target)
 };
 
+// Which body has to stand in a finish bay.
+enum class ParkedBody { car, trailer };
+ENGINE_ENUM_NAMES(ParkedBody, car, trailer)
+
 // A checkpoint or the finish. Width defaults to the road's there.
 struct LevelGateData : LevelPlacement {
     float width = 0.0f;  ///< trigger width across the road, 0 = the road's width (m)
     float depth = 1.5f;  ///< trigger depth along the road (m)
     int bay = -1;        ///< index of a bay to stand in instead (the finish of a parking level)
+    bool towing = false;  ///< the finish counts only for the player's car arriving with its trailer hitched
+    ParkedBody body = ParkedBody::car;  ///< what must stand in the finish bay (`trailer`: the towed trailer)
 
-    ENGINE_FIELDS_WITH_BASE(LevelPlacement, width, depth, bay)
+    ENGINE_FIELDS_WITH_BASE(LevelPlacement, width, depth, bay, towing, body)
 };
 
 // A template placed in the level; with `every` > 0 it repeats from `from` to `to` along the line.

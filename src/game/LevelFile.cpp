@@ -144,6 +144,7 @@ void LevelFile::Validate(const nlohmann::json& json, DataErrors& errors) {
 
     PlaceGates(errors);
     PlaceProps(errors);
+    ValidateTrailerFinish(errors);
 
     // The spawn: on the road and clear of every solid prop.
     Place(d.spawn, spawnPosition_, spawnYaw_);
@@ -220,6 +221,7 @@ void LevelFile::PlaceGates(DataErrors& errors) {
             placed.width = gate->width > 0.0f ? gate->width : 0.8f;
             placed.depth = 0.8f;
             placed.inBay = true;
+            placed.baySize = bay.size;
         } else {
             if (!gate->hasPosition && (gate->distance < 0.0f || gate->distance > line_.Length())) {
                 errors.Add(JsonPathJoin(path, "distance"),
@@ -235,6 +237,8 @@ void LevelFile::PlaceGates(DataErrors& errors) {
             }
             placed.width = gate->width > 0.0f ? gate->width : line_.PoseAt(gate->distance).width;
         }
+        placed.towing = gate->towing;
+        placed.body = gate->body;
         float gap = 0.0f;
         line_.Nearest(placed.position, placed.distance, gap);
         if (!gate->hasPosition && !placed.inBay)
@@ -290,6 +294,25 @@ void LevelFile::PlaceProps(DataErrors& errors) {
             props_.push_back(std::move(placed));
         }
     }
+}
+
+void LevelFile::ValidateTrailerFinish(DataErrors& errors) {
+    const LevelGateData& f = data_.finish;
+    if (f.body == ParkedBody::trailer && f.bay < 0)
+        errors.Add("/finish/body", "only a bay finish can ask for the trailer to stand in it (give `bay`)");
+    if (!f.towing && f.body != ParkedBody::trailer)
+        return;
+    // A finish that waits for a trailer the level never places could not be completed.
+    const auto isTrailer = [](const nlohmann::json& root) {
+        const auto components = root.find("components");
+        if (components == root.end() || !components->is_array())
+            return false;
+        return std::any_of(components->begin(), components->end(), [](const nlohmann::json& c) {
+            return c.is_object() && c.value("type", "") == "TrailerController";
+        });
+    };
+    if (std::none_of(props_.begin(), props_.end(), [&](const PlacedProp& p) { return isTrailer(p.templ->root()); }))
+        errors.Add(f.towing ? "/finish/towing" : "/finish/body", "the finish needs a trailer but the level places none");
 }
 
 GroundRect LevelFile::BayRect(const LevelBayData& bay) const {

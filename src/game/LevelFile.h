@@ -31,6 +31,9 @@ public:
         float depth = 0.0f;        ///< (m)
         float distance = 0.0f;     ///< along the line (m)
         bool inBay = false;
+        engine::Vector2 baySize;  ///< width and length of the bay stood in (m), when inBay
+        bool towing = false;      ///< counts only with the player's trailer hitched
+        ParkedBody body = ParkedBody::car;  ///< what must stand in the bay
     };
 
     // Reads content/<name>.json and checks it; null with the problems in `errors` when it cannot be
@@ -68,6 +71,7 @@ private:
     void ValidateDrivers(engine::DataErrors& errors);
     void PlaceGates(engine::DataErrors& errors);
     void PlaceProps(engine::DataErrors& errors);
+    void ValidateTrailerFinish(engine::DataErrors& errors);
     void LoadTerrain(engine::DataErrors& errors);
 
     std::string name_;

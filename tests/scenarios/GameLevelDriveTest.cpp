@@ -35,7 +35,7 @@ namespace curbside {
 namespace {
 
 constexpr int kLevels = 14;      // the driving, parking, night and off-road levels the Game scene names
-constexpr int kAllLevels = 19;   // then the race (its own scenario), the bike's trail and the trailer run (the autopilot's),
+constexpr int kAllLevels = 20;   // then the race (its own scenario), the bike's trail and the two trailer levels (the autopilot's),
                                  // the drift show and the pursuit (the autopilot's too)
 
 using engine::Vector3;

@@ -115,8 +115,8 @@ TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
     GameController* game = GameController::Instance();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->CurrentLevel(), 1);
-    ASSERT_EQ(game->LevelCount(), 19);  // driving, parking, night, off-road, the race, the bike's trail, the trailer run,
-                                        // the drift show, the pursuit
+    ASSERT_EQ(game->LevelCount(), 20);  // driving, parking, night, off-road, the race, the bike's trail, the trailer run,
+                                        // the trailer bay, the drift show, the pursuit
     ExpectOnlyLevelActive(game, 1);
     ExpectCarOnSpawn(game, 1);
     CarController* car = game->PlayerCar1();
@@ -163,7 +163,7 @@ TEST_F(GameLevelFlowTest, LevelOneRunsThroughItsGatesAndHandsOverToLevelTwo) {
 }
 
 TEST_F(GameLevelFlowTest, ASavedLevelBeyondTheLastStartsLevelOneAndMainMenuLoadsTheMenu) {
-    engine::PlayerPrefs::SetInt("CurrentLevel", 20);  // one beyond the last level
+    engine::PlayerPrefs::SetInt("CurrentLevel", 21);  // one beyond the last level
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
     engine_->RunFrames(1);
     GameController* game = GameController::Instance();

@@ -28,7 +28,7 @@ curbside_screenshot_test(settings_screenshots SettingsScreenshot.* 1280x1024)
 # one case per level so they run in parallel; a case passes when the level is completed without the
 # driver having to reset the car.
 if(TARGET curbside)
-  foreach(level 1 2 3 4 5 6 7 8 9 10 11 12 13 14 16 17 18 19)
+  foreach(level 1 2 3 4 5 6 7 8 9 10 11 12 13 14 16 17 18 19 20)
     add_test(NAME autopilot_level_${level}
       COMMAND $<TARGET_FILE:curbside> --headless --autopilot --level ${level} --dt 0.02
               --data-dir ${CMAKE_CURRENT_BINARY_DIR}/autopilot-data-${level})

@@ -196,6 +196,12 @@ TEST_F(LevelFileTest, EveryBrokenCaseIsReportedWithItsPathAndReason) {
         {"an AI car past the end of the line",
          [](json& j) { j["drivers"] = {AIDriver("templates/cars/SportsCoupe", "drift", "ai/DriftAI_Show", 500)}; },
          "/drivers/0/distance", "500.0 m is not on the line"},
+        {"a towing finish with no trailer placed", [](json& j) { j["finish"]["towing"] = true; }, "/finish/towing",
+         "the finish needs a trailer but the level places none"},
+        {"a trailer parked at a finish line", [](json& j) { j["finish"]["body"] = "trailer"; }, "/finish/body",
+         "only a bay finish can ask for the trailer"},
+        {"an unknown body to park", [](json& j) { j["finish"] = {{"bay", 0}, {"body", "caravan"}}; }, "/finish/body",
+         "caravan"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,6 +220,19 @@ TEST_F(LevelFileTest, EveryBrokenCaseIsReportedWithItsPathAndReason) {
     // Bays that only share a painted line are fine (the base level has two side by side).
     engine::DataErrors errors;
     EXPECT_NE(Read(Base(), errors), nullptr) << errors.ToString();
+    // A towing finish, or a trailer to park in a bay, with the trailer placed, is fine too.
+    json towing = Base();
+    towing["finish"]["towing"] = true;
+    towing["props"].push_back({{"template", "templates/trailers/BoxTrailer"}, {"distance", 40}});
+    auto level = Read(towing, errors);
+    ASSERT_NE(level, nullptr) << errors.ToString();
+    EXPECT_TRUE(level->gates().back().towing);
+    towing["bays"].push_back({{"position", {60, 0, 95}}});  // past the last checkpoint
+    towing["finish"] = {{"bay", 2}, {"body", "trailer"}};
+    level = Read(towing, errors);
+    ASSERT_NE(level, nullptr) << errors.ToString();
+    EXPECT_EQ(level->gates().back().body, ParkedBody::trailer);
+    EXPECT_TRUE(level->gates().back().inBay);
 }
 
 TEST_F(LevelFileTest, ABrokenFileLeavesOnlyItsLevelOutAndTheCheckReportsIt) {
