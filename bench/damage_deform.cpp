@@ -25,6 +25,7 @@
 #include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSystem.h"
 #include "src/damage/VehicleDamageController.h"
+#include "engine/core/PerlinNoise.h"
 
 namespace {
 
@@ -92,7 +93,11 @@ struct World {
         c->ChecDamageQueue();
     }
     static void Reset(VehicleDamageController* c) {
-        for (auto& e : c->DamageableMeshes) e.Verts = e.InitialVerts;
+        // Back to the start shape with the deformer warm, as between two hits in a game.
+        for (auto& e : c->DamageableMeshes) {
+            e.Verts = e.InitialVerts;
+            e.Deformer.Refresh(e.Verts);
+        }
     }
     static std::size_t Vertices(const VehicleDamageController* c) {
         std::size_t n = 0;
@@ -154,4 +159,31 @@ BENCHMARK(Panel20kPlainPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+
+namespace {
+void TmpPanelRefresh(benchmark::State& state) {
+    auto* c = World::Get().panel;
+    for (auto _ : state) for (auto& e : c->DamageableMeshes) e.Deformer.Refresh(e.Verts);
+}
+BENCHMARK(TmpPanelRefresh)->Unit(benchmark::kMicrosecond);
+void TmpPanelNoise(benchmark::State& state) {
+    std::vector<float> x(20000), y(20000), o(20000);
+    for (int i = 0; i < 20000; ++i) { x[i] = (i % 141) * 0.28f; y[i] = (i / 141) * 0.14f; }
+    for (auto _ : state) { engine::PerlinNoise::SampleMany(x, y, o); benchmark::DoNotOptimize(o.data()); }
+}
+BENCHMARK(TmpPanelNoise)->Unit(benchmark::kMicrosecond);
+}
+
+namespace {
+void TmpPanelHitFixed(benchmark::State& state) {
+    Run(state, World::Get().panel, {50, 5, 1}, 1);
+}
+BENCHMARK(TmpPanelHitFixed)->Iterations(20)->Unit(benchmark::kMicrosecond);
+void TmpCarHitFixed(benchmark::State& state) {
+    World& w = World::Get();
+    w.SetRebuild(false);
+    Run(state, w.car, {0, 0.7f, 1.97f}, 1);
+}
+BENCHMARK(TmpCarHitFixed)->Iterations(20)->Unit(benchmark::kMicrosecond);
+}
 BENCHMARK_MAIN();
