@@ -29,6 +29,7 @@ constexpr std::uint8_t kDirty = 2;  // in dirtyVerts_ while normals are gathered
     const float r = ok ? 1.0f / m : 0.0f;
     return {n.x * r, ok ? n.y * r : 1.0f, n.z * r};
 }
+
 // Clockwise front faces in a left-handed frame: (b - a) x (c - a) points out of the front.
 template <class Face>
 [[gnu::always_inline]] inline Face FaceNormal(const engine::Vector3* verts, const int* corners) {
@@ -186,7 +187,7 @@ void MeshDeformer::AllNormals(std::span<const engine::Vector3> verts) {
         normals_[v] = SumFaces(faceNormals_.data(), vertexTris_.data() + vertexTriStart_[v],
                                vertexTris_.data() + vertexTriStart_[v + 1]);
     }
-    // A pass of its own, without branches, so it runs several vertices per instruction.
+    // Normalised in a pass of their own, which keeps the gather loop above small.
     for (engine::Vector3& n : normals_) n = UnitOrUp(n);
 }
 

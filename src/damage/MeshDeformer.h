@@ -16,8 +16,9 @@ namespace curbside {
 // copy); the deformer is told whenever they change by any other way than Deform.
 //
 // The results are the plain ones: Deform moves the same vertices by the same amounts as a pass over
-// every vertex, normals() holds what a full smooth-normal recalculation gives (the area-weighted mean
-// of the faces at each vertex, summed in triangle order), bounds() the exact box of the vertices.
+// every vertex, normals() holds what a full smooth-normal recalculation of the mesh gives (the
+// area-weighted mean of the faces at each vertex, summed in triangle order; to within rounding), and
+// bounds() the exact box of the vertices.
 class MeshDeformer {
 public:
     static constexpr int kBlock = 64;
