@@ -5,6 +5,8 @@
 //   CarPlainPass              the floor: a squared-distance test over the same vertices, nothing moved.
 //   Panel20kOneHit / Panel20kPlainPass  the same on one 20,000-vertex panel with a car-sized hit.
 //   CarStepFiftyQueued/rebuild:0|1, CarStepNoDamage  one physics step with 50 contacts queued, and without.
+// Every hit meets a whole car: it is restored at once between iterations, outside the timing. The
+// "moved" counter is the number of vertices the hit (or step) moved.
 //   bench_damage_deform --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
