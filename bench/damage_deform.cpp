@@ -4,7 +4,8 @@
 //   CarTenHits/rebuild:0|1    a batch of ten records across the nose, one upload.
 //   CarPlainPass              the floor: a squared-distance test over the same vertices, nothing moved.
 //   Panel20kOneHit / Panel20kPlainPass  the same on one 20,000-vertex panel with a car-sized hit.
-//   CarStepFiftyQueued/rebuild:0|1, CarStepNoDamage  one physics step with 50 contacts queued, and without.
+//   CarStepFiftyQueued/rebuild:0|1/kmh:60|180, CarStepNoDamage  one physics step with 50 contacts
+//                             queued (at 60 and 180 km/h), and the same step with none.
 // Every hit meets a whole car: it is restored at once between iterations, outside the timing. The
 // "moved" counter is the number of vertices the hit (or step) moved.
 //   bench_damage_deform --benchmark_counters_tabular=true
@@ -191,7 +192,7 @@ void CarStepFiftyQueued(benchmark::State& state) {
             // Across the nose of the car wherever the steps have moved it.
             engine::Transform* t = c->transform();
             d.DamagePoint = t->TransformPoint({-0.6f + 1.2f * static_cast<float>(i % 10) / 9.0f, 0.5f + 0.04f * static_cast<float>(i / 10 % 10), 1.97f});
-            d.DamageForce = t->TransformDirection({0, 0, -16.7f});
+            d.DamageForce = t->TransformDirection({0, 0, -static_cast<float>(state.range(1)) / 3.6f});
             d.SurfaceNormal = t->TransformDirection({0, 0, -1});
             d.DamageMultiplier = 1.0f / 3.0f;
             c->AddDamageToQueue(d);
@@ -208,7 +209,9 @@ void CarStepFiftyQueued(benchmark::State& state) {
     World::Reset(c);
     c->MaxContactPoints = batch;
 }
-BENCHMARK(CarStepFiftyQueued)->ArgName("rebuild")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// At 60 km/h, and at 180 km/h, where the force reaches MaxCollisionMagnitude and every record's radius
+// spans the whole car: the heaviest step there is.
+BENCHMARK(CarStepFiftyQueued)->ArgNames({"rebuild", "kmh"})->ArgsProduct({{0, 1}, {60, 180}})->Unit(benchmark::kMicrosecond);
 
 void CarStepNoDamage(benchmark::State& state) {
     World& w = World::Get();
