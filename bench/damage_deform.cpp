@@ -4,6 +4,10 @@
 //   CarTenHits/rebuild:0|1    a batch of ten records across the nose, one upload.
 //   CarPlainPass              the floor: a squared-distance test over the same vertices, nothing moved.
 //   Panel20kOneHit / Panel20kPlainPass  the same on one 20,000-vertex panel with a car-sized hit.
+//   CarStepFiftyQueued/rebuild:0|1/kmh:60|180, CarStepNoDamage  one physics step with 50 contacts
+//                             queued (at 60 and 180 km/h), and the same step with none.
+// Every hit meets a whole car: it is restored at once between iterations, outside the timing. The
+// "moved" counter is the number of vertices the hit (or step) moved.
 //   bench_damage_deform --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
@@ -36,13 +40,14 @@ struct World {
     VehicleDamageController* car = nullptr;
     VehicleDamageController* panel = nullptr;
     std::vector<engine::Ref<engine::MeshCollider>> carColliders;
+    engine::PhysicsSystem* physics = nullptr;
 
     World() {
         engine::Log::SetStderrEnabled(false);
         engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
         engine::Assets::Clear();
         engine = std::make_unique<engine::Engine>(engine::EngineOptions{.headless = true, .forcedFrameTime = 0.02f});
-        engine::InstallPhysics(*engine);
+        physics = &engine::InstallPhysics(*engine);
         engine->AddSubsystem<engine::RenderSystem>(std::make_unique<engine::NullBackend>());
         engine::SceneLoader::Install();
         if (!engine::SceneManager::LoadSceneImmediate("ProvingGround"))
@@ -91,24 +96,39 @@ struct World {
         }
         c->ChecDamageQueue();
     }
+    // An instant restore between iterations (untimed), so every hit meets a whole car: start shape,
+    // parts on their hinges, full health. A frame first, so what the last hit loosened and the restore
+    // took away is really gone (it goes at the end of a frame) instead of piling up in the world.
     static void Reset(VehicleDamageController* c) {
-        for (auto& e : c->DamageableMeshes) e.Verts = e.InitialVerts;
+        Get().engine->RunFrames(1);
+        c->SmoothMeshRestore = false;
+        c->MoveCarWhileRestoring = false;
+        c->RestoreCar();
     }
     static std::size_t Vertices(const VehicleDamageController* c) {
         std::size_t n = 0;
         for (const auto& e : c->DamageableMeshes) n += e.Verts.size();
         return n;
     }
+    static std::size_t Moved(const VehicleDamageController* c) {
+        std::size_t n = 0;
+        for (const auto& e : c->DamageableMeshes)
+            for (std::size_t i = 0; i < e.Verts.size(); ++i) n += !(e.Verts[i].x == e.InitialVerts[i].x && e.Verts[i].y == e.InitialVerts[i].y && e.Verts[i].z == e.InitialVerts[i].z);
+        return n;
+    }
 };
 
 void Run(benchmark::State& state, VehicleDamageController* c, engine::Vector3 nose, int hits) {
+    std::size_t moved = 0;
     for (auto _ : state) {
         World::Hit(c, nose, hits);
         state.PauseTiming();
+        moved = World::Moved(c);
         World::Reset(c);
         state.ResumeTiming();
     }
     state.counters["vertices"] = static_cast<double>(World::Vertices(c));
+    state.counters["moved"] = static_cast<double>(moved);
 }
 
 void CarOneHit(benchmark::State& state) {
@@ -151,6 +171,57 @@ void Panel20kPlainPass(benchmark::State& state) {
     PlainPass(state, World::Get().panel, {50, 5, 1});
 }
 BENCHMARK(Panel20kPlainPass)->Unit(benchmark::kMicrosecond);
+
+// One physics step of a car that has 50 contacts waiting: the controller's step works off its bounded
+// batch (MaxContactPoints records), uploads and hands the dented hull to its collider, and the physics
+// step rebuilds the collision shape and simulates. rebuild:0 leaves the colliders out; CarStepNoDamage
+// is the same step with nothing queued, so the difference is the damage work of the step.
+void CarStepFiftyQueued(benchmark::State& state) {
+    World& w = World::Get();
+    w.SetRebuild(state.range(0) != 0);
+    VehicleDamageController* c = w.car;
+    const int batch = c->MaxContactPoints;
+    c->MaxContactPoints = 3;  // the cars' own rate
+    std::size_t moved = 0;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        World::Reset(c);
+        for (; c->QueueCount() < 50; ++i) {
+            DamageData d;
+            // Across the nose of the car wherever the steps have moved it.
+            engine::Transform* t = c->transform();
+            d.DamagePoint = t->TransformPoint({-0.6f + 1.2f * static_cast<float>(i % 10) / 9.0f, 0.5f + 0.04f * static_cast<float>(i / 10 % 10), 1.97f});
+            d.DamageForce = t->TransformDirection({0, 0, -static_cast<float>(state.range(1)) / 3.6f});
+            d.SurfaceNormal = t->TransformDirection({0, 0, -1});
+            d.DamageMultiplier = 1.0f / 3.0f;
+            c->AddDamageToQueue(d);
+        }
+        state.ResumeTiming();
+        c->ChecDamageQueue();
+        w.physics->OnFixedStep(0.02f);
+        state.PauseTiming();
+        moved = World::Moved(c);
+        state.ResumeTiming();
+    }
+    state.counters["moved"] = static_cast<double>(moved);
+    while (c->QueueCount() > 0) c->ChecDamageQueue();
+    World::Reset(c);
+    c->MaxContactPoints = batch;
+}
+// At 60 km/h, and at 180 km/h, where the force reaches MaxCollisionMagnitude and every record's radius
+// spans the whole car: the heaviest step there is.
+BENCHMARK(CarStepFiftyQueued)->ArgNames({"rebuild", "kmh"})->ArgsProduct({{0, 1}, {60, 180}})->Unit(benchmark::kMicrosecond);
+
+void CarStepNoDamage(benchmark::State& state) {
+    World& w = World::Get();
+    w.SetRebuild(true);
+    for (auto _ : state) {
+        w.car->ChecDamageQueue();
+        w.physics->OnFixedStep(0.02f);
+    }
+}
+BENCHMARK(CarStepNoDamage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

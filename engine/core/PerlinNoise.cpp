@@ -4,16 +4,20 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
 namespace {
 
-// A fixed permutation of 0…255, built once from a small integer hash so the noise is the same
-// everywhere without shipping a table.
-struct Permutation {
+// A fixed permutation of 0…255, built at compile time from a small integer hash so the noise is the
+// same everywhere without shipping a table. Beside each entry sit the two components of its gradient,
+// so a sample reads them instead of branching on the hash.
+struct Lattice {
     std::array<std::uint8_t, 512> p{};
-    Permutation() {
+    std::array<float, 512> gx{};
+    std::array<float, 512> gy{};
+    constexpr Lattice() {
         std::array<std::uint8_t, 256> base{};
         for (int i = 0; i < 256; ++i) base[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
         std::uint32_t state = 0x9E3779B9u;
@@ -22,73 +26,131 @@ struct Permutation {
             state ^= state >> 17;
             state ^= state << 5;
             auto j = static_cast<std::size_t>(state % static_cast<std::uint32_t>(i + 1));
-            std::swap(base[static_cast<std::size_t>(i)], base[j]);
+            const std::uint8_t t = base[static_cast<std::size_t>(i)];
+            base[static_cast<std::size_t>(i)] = base[j];
+            base[j] = t;
         }
-        for (std::size_t i = 0; i < 512; ++i) p[i] = base[i & 255];
+        // Eight gradient directions: the axes and the diagonals (unnormalised), which keeps the sum of
+        // the four corner contributions inside [-1, 1].
+        constexpr float kGx[8] = {1, -1, 1, -1, 1, -1, 0, 0};
+        constexpr float kGy[8] = {1, 1, -1, -1, 0, 0, 1, -1};
+        for (std::size_t i = 0; i < 512; ++i) {
+            p[i] = base[i & 255];
+            gx[i] = kGx[p[i] & 7];
+            gy[i] = kGy[p[i] & 7];
+        }
     }
 };
 
-const Permutation& Perm() {
-    static const Permutation perm;
-    return perm;
-}
+constexpr Lattice kLattice{};
 
-double Fade(double t) {
-    return t * t * t * (t * (t * 6 - 15) + 10);
-}
+// Four samples side by side in the processor's vector registers (SSE on a PC, NEON on a phone); only
+// the table reads go lane by lane. A single sample runs the same code in one lane, so Sample and
+// SampleMany give the same bits.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
 
-// Eight gradient directions: the axes and the diagonals (unnormalised), which keeps the sum of the four
-// corner contributions inside [-1, 1].
-double Grad(std::uint8_t hash, double x, double y) {
-    switch (hash & 7) {
-        case 0:
-            return x + y;
-        case 1:
-            return -x + y;
-        case 2:
-            return x - y;
-        case 3:
-            return -x - y;
-        case 4:
-            return x;
-        case 5:
-            return -x;
-        case 6:
-            return y;
-        default:
-            return -y;
-    }
-}
+// Arguments within this of zero split on the vector path; the floor of anything inside fits an int.
+constexpr float kVectorLimit = 2147483520.0f;
 
-// Splits a coordinate into its lattice cell (wrapped to 0…255) and the position inside the cell, in
-// double so large arguments neither overflow an int nor lose the cell.
-void Split(float v, int& cell, double& frac) {
-    double d = std::isfinite(v) ? static_cast<double>(v) : 0.0;
-    double f = std::floor(d);
-    frac = d - f;
+// The lattice cell (wrapped to 0…255) and the position inside it of one coordinate, for arguments the
+// vector path leaves out: non-finite ones read as 0, huge ones (whole numbers in a float) wrap by a
+// modulo in double.
+void SplitOne(float v, std::int32_t& cell, float& frac) {
+    const double d = std::isfinite(v) ? static_cast<double>(v) : 0.0;
+    const double f = std::floor(d);
+    frac = static_cast<float>(d - f);
     double wrapped = std::fmod(f, 256.0);
     if (wrapped < 0)
         wrapped += 256.0;
-    cell = static_cast<int>(wrapped) & 255;
+    cell = static_cast<std::int32_t>(wrapped) & 255;
+}
+
+// Splits four coordinates into cells and fractions. The fraction of a float is exact in a float, so
+// both paths give the same values.
+[[gnu::always_inline]] inline void Split4(F4 v, I4& cell, F4& frac) {
+    const I4 inside = (v > -kVectorLimit) & (v < kVectorLimit);  // false for NaN and infinities
+    if (inside[0] & inside[1] & inside[2] & inside[3]) {
+        I4 i = __builtin_convertvector(v, I4);     // toward zero
+        i += v < __builtin_convertvector(i, F4);   // a step down for negatives: the floor
+        frac = v - __builtin_convertvector(i, F4);
+        cell = i & 255;
+        return;
+    }
+    for (int l = 0; l < 4; ++l) {
+        std::int32_t c;
+        float f;
+        SplitOne(v[l], c, f);
+        cell[l] = c;
+        frac[l] = f;
+    }
+}
+
+[[gnu::always_inline]] inline F4 Fade(F4 t) {
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
+
+[[gnu::always_inline]] inline F4 Sample4(F4 x, F4 y) {
+    I4 xi, yi;
+    F4 xf, yf;
+    Split4(x, xi, xf);
+    Split4(y, yi, yf);
+    const auto& L = kLattice;
+    // Table positions of the four corners (x0, y0), (x1, y0), (x0, y1), (x1, y1) in each lane.
+    std::size_t a[4], b[4];
+    for (int l = 0; l < 4; ++l) {
+        a[l] = static_cast<std::size_t>(L.p[static_cast<std::size_t>(xi[l])]) + static_cast<std::size_t>(yi[l]);
+        b[l] = static_cast<std::size_t>(L.p[static_cast<std::size_t>(xi[l]) + 1]) + static_cast<std::size_t>(yi[l]);
+    }
+    const F4 gxa = {L.gx[a[0]], L.gx[a[1]], L.gx[a[2]], L.gx[a[3]]};
+    const F4 gya = {L.gy[a[0]], L.gy[a[1]], L.gy[a[2]], L.gy[a[3]]};
+    const F4 gxb = {L.gx[b[0]], L.gx[b[1]], L.gx[b[2]], L.gx[b[3]]};
+    const F4 gyb = {L.gy[b[0]], L.gy[b[1]], L.gy[b[2]], L.gy[b[3]]};
+    const F4 gxc = {L.gx[a[0] + 1], L.gx[a[1] + 1], L.gx[a[2] + 1], L.gx[a[3] + 1]};
+    const F4 gyc = {L.gy[a[0] + 1], L.gy[a[1] + 1], L.gy[a[2] + 1], L.gy[a[3] + 1]};
+    const F4 gxd = {L.gx[b[0] + 1], L.gx[b[1] + 1], L.gx[b[2] + 1], L.gx[b[3] + 1]};
+    const F4 gyd = {L.gy[b[0] + 1], L.gy[b[1] + 1], L.gy[b[2] + 1], L.gy[b[3] + 1]};
+    const F4 xm = xf - 1.0f, ym = yf - 1.0f;
+    // Each corner's gradient dotted with the offset from that corner.
+    const F4 na = gxa * xf + gya * yf;
+    const F4 nb = gxb * xm + gyb * yf;
+    const F4 nc = gxc * xf + gyc * ym;
+    const F4 nd = gxd * xm + gyd * ym;
+    const F4 u = Fade(xf), v = Fade(yf);
+    const F4 n0 = na + u * (nb - na);
+    const F4 n1 = nc + u * (nd - nc);
+    const F4 s = 0.5f + 0.5f * (n0 + v * (n1 - n0));
+    // Clamped to [0, 1] with masks, which every vector unit has.
+    const I4 low = s < 0.0f, high = s > 1.0f;
+    const F4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    return reinterpret_cast<F4>((reinterpret_cast<I4>(s) & ~(low | high)) | (reinterpret_cast<I4>(one) & high));
 }
 
 }  // namespace
 
 float PerlinNoise::Sample(float x, float y) {
-    const auto& p = Perm().p;
-    int xi, yi;
-    double xf, yf;
-    Split(x, xi, xf);
-    Split(y, yi, yf);
-    double u = Fade(xf), v = Fade(yf);
-    auto aa = p[static_cast<std::size_t>(p[static_cast<std::size_t>(xi)] + yi)];
-    auto ab = p[static_cast<std::size_t>(p[static_cast<std::size_t>(xi)] + yi + 1)];
-    auto ba = p[static_cast<std::size_t>(p[static_cast<std::size_t>(xi + 1)] + yi)];
-    auto bb = p[static_cast<std::size_t>(p[static_cast<std::size_t>(xi + 1)] + yi + 1)];
-    double x1 = std::lerp(Grad(aa, xf, yf), Grad(ba, xf - 1, yf), u);
-    double x2 = std::lerp(Grad(ab, xf, yf - 1), Grad(bb, xf - 1, yf - 1), u);
-    double n = std::lerp(x1, x2, v);
-    return std::clamp(static_cast<float>(0.5 + 0.5 * n), 0.0f, 1.0f);
+    return Sample4(F4{x, 0.0f, 0.0f, 0.0f}, F4{y, 0.0f, 0.0f, 0.0f})[0];
+}
+
+void PerlinNoise::SampleMany(std::span<const float> x, std::span<const float> y, std::span<float> out) {
+    const std::size_t n = std::min({x.size(), y.size(), out.size()});
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        F4 vx, vy;
+        std::memcpy(&vx, x.data() + i, sizeof vx);
+        std::memcpy(&vy, y.data() + i, sizeof vy);
+        const F4 s = Sample4(vx, vy);
+        std::memcpy(out.data() + i, &s, sizeof s);
+    }
+    if (i < n) {
+        F4 vx = {0, 0, 0, 0}, vy = {0, 0, 0, 0};
+        for (std::size_t k = 0; i + k < n; ++k) {
+            vx[k] = x[i + k];
+            vy[k] = y[i + k];
+        }
+        const F4 s = Sample4(vx, vy);
+        for (std::size_t k = 0; i + k < n; ++k) out[i + k] = s[k];
+    }
 }
 
 }  // namespace engine

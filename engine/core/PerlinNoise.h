@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 
 namespace engine {
 
@@ -8,6 +9,9 @@ namespace engine {
 class PerlinNoise {
 public:
     static float Sample(float x, float y);
+    // Sample at (x[i], y[i]) into out[i], for the shortest of the three: the same values, with the
+    // independent samples of a batch overlapping in the processor instead of waiting on each other.
+    static void SampleMany(std::span<const float> x, std::span<const float> y, std::span<float> out);
 };
 
 }  // namespace engine

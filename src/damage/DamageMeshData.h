@@ -6,6 +6,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Mesh.h"
+#include "src/damage/MeshDeformer.h"
 
 namespace curbside {
 
@@ -18,6 +19,9 @@ struct DamageMeshData {
     std::vector<engine::Vector3> Verts;          ///< mesh-local current positions, the working copy
     engine::MeshPtr Mesh;                        ///< the per-vehicle instance that is drawn and uploaded
     std::vector<int> Triangles;                  ///< index triples, read once for the collider rebuilds
+    // Run boxes, triangle adjacency and normals for Verts; told of every change made to Verts other
+    // than through it.
+    MeshDeformer Deformer;
 };
 
 }  // namespace curbside

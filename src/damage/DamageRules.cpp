@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/PerlinNoise.h"
 
 namespace curbside::DamageRules {
 
@@ -30,26 +29,6 @@ bool BoundsNearHit(const engine::Bounds& bounds, engine::Vector3 point, float ra
 void CurveTable::Fill(const engine::AnimationCurve& curve) {
     for (int i = 0; i <= kSegments; ++i)
         values[static_cast<std::size_t>(i)] = curve.Evaluate(static_cast<float>(i) / kSegments);
-}
-
-bool DeformVertices(std::span<engine::Vector3> verts, engine::Vector3 point, float radius,
-                    engine::Vector3 displacement, const CurveTable& curve, bool useNoise,
-                    int noiseSize) {
-    const float sqrRadius = radius * radius;
-    if (!(sqrRadius > 0.0f))
-        return false;
-    const float invSqrRadius = 1.0f / sqrRadius;
-    const float n = static_cast<float>(noiseSize);
-    bool touched = false;
-    for (engine::Vector3& v : verts) {
-        const float q = (v - point).sqrMagnitude();
-        if (q >= sqrRadius)
-            continue;
-        touched = true;
-        const float noise = useNoise ? engine::PerlinNoise::Sample(n * v.x, n * v.y) + 0.5f : 1.0f;
-        v += displacement * (curve(q * invSqrRadius) * noise);
-    }
-    return touched;
 }
 
 }  // namespace curbside::DamageRules

@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <span>
 
 #include "engine/core/AnimationCurve.h"
 #include "engine/math/Bounds.h"
@@ -41,13 +40,5 @@ struct CurveTable {
         return values[static_cast<std::size_t>(i)] + (values[static_cast<std::size_t>(i) + 1] - values[static_cast<std::size_t>(i)]) * f;
     }
 };
-
-// Dents vertices around `point` (mesh-local): each vertex closer than `radius` moves by
-// `displacement` × curve(q / R²) × noise, q its squared distance. With `noiseSize` > 0 the noise is
-// 2D Perlin noise at (noiseSize·x, noiseSize·y) of the vertex plus 0.5, else 1. Returns whether any
-// vertex was inside the radius.
-bool DeformVertices(std::span<engine::Vector3> verts, engine::Vector3 point, float radius,
-                    engine::Vector3 displacement, const CurveTable& curve, bool useNoise,
-                    int noiseSize);
 
 }  // namespace curbside::DamageRules

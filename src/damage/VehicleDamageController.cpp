@@ -132,6 +132,11 @@ void VehicleDamageController::Awake() {
     for (DamageableObject* part : GetComponentsInChildren<DamageableObject>())
         DamageableObjects.emplace_back(part);
 
+    // The normals a dent recomputes are the mesh's own smooth normals over its whole triangle list.
+    for (DamageMeshData& e : DamageableMeshes)
+        if (e.Mesh)
+            e.Deformer.Build(e.Verts, e.Mesh->triangles());
+
     engine::Vector3 sum{};
     std::size_t count = 0;
     for (const DamageMeshData& e : DamageableMeshes) {
@@ -279,8 +284,8 @@ void VehicleDamageController::DoSetDamage(const DamageData& data) {
             if (!DamageRules::BoundsNearHit(entry.Mesh->bounds(), P, R))
                 continue;
             const engine::Vector3 Fl = entry.Owner->InverseTransformDirection(F);
-            if (DamageRules::DeformVertices(entry.Verts, P, R, Fl * (m * DeformMultiplier), curveTable_,
-                                            UseNoise, NoiseSize))
+            if (entry.Deformer.Deform(entry.Verts, P, R, Fl * (m * DeformMultiplier), curveTable_, UseNoise,
+                                      NoiseSize))
                 entry.Damaged = true;
         }
     }
@@ -330,9 +335,12 @@ void VehicleDamageController::UploadMesh(DamageMeshData& entry, bool normalsAndB
         return;
     entry.Mesh->SetVertices(entry.Verts);
     if (normalsAndBounds) {
+        // Only the faces next to moved vertices are worked out again; the result is the full
+        // recalculation's.
+        entry.Deformer.Finish(entry.Verts, CalculateNormals);
         if (CalculateNormals)
-            entry.Mesh->RecalculateNormals();
-        entry.Mesh->RecalculateBounds();
+            entry.Mesh->SetNormals(entry.Deformer.normals());
+        entry.Mesh->SetBounds(entry.Deformer.bounds());
     }
 }
 
@@ -377,6 +385,7 @@ void VehicleDamageController::ForceRestoreCar() {
     }
     for (DamageMeshData& entry : DamageableMeshes) {
         entry.Verts = entry.InitialVerts;
+        entry.Deformer.Invalidate();
         entry.Damaged = false;
         if (entry.Owner)
             UploadMesh(entry, true);
@@ -429,6 +438,7 @@ engine::Routine VehicleDamageController::SmoothRestoreCar() {
             const std::vector<engine::Vector3>& from = restoreSnapshot_[i];
             for (std::size_t v = 0; v < entry.Verts.size(); ++v)
                 entry.Verts[v] = from[v] + (entry.InitialVerts[v] - from[v]) * a;
+            entry.Deformer.Invalidate();
             UploadMesh(entry, false);
             RebuildCollider(entry);
         }
@@ -437,6 +447,7 @@ engine::Routine VehicleDamageController::SmoothRestoreCar() {
 
     for (DamageMeshData& entry : DamageableMeshes) {
         entry.Verts = entry.InitialVerts;
+        entry.Deformer.Invalidate();
         entry.Damaged = false;
         if (entry.Owner)
             UploadMesh(entry, true);

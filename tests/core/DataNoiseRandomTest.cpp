@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -43,6 +44,73 @@ TEST(DataNoise, AnyRealArgumentGivesAValueInRange) {
             float n = PerlinNoise::Sample(x, y);
             EXPECT_TRUE(n >= 0 && n <= 1) << x << "," << y;
         }
+}
+
+namespace {
+
+// The noise written out the plain way (hash switch, modulo wrap, library lerp), with the same
+// permutation: the table-driven sample must give the same values.
+float ReferenceNoise(float x, float y) {
+    static const std::vector<int> p = [] {
+        std::vector<int> base(256);
+        for (int i = 0; i < 256; ++i) base[static_cast<std::size_t>(i)] = i;
+        std::uint32_t state = 0x9E3779B9u;
+        for (int i = 255; i > 0; --i) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            std::swap(base[static_cast<std::size_t>(i)], base[state % static_cast<std::uint32_t>(i + 1)]);
+        }
+        std::vector<int> twice(512);
+        for (std::size_t i = 0; i < 512; ++i) twice[i] = base[i & 255];
+        return twice;
+    }();
+    auto split = [](float v, int& cell, double& frac) {
+        double d = std::isfinite(v) ? static_cast<double>(v) : 0.0;
+        double f = std::floor(d);
+        frac = d - f;
+        double w = std::fmod(f, 256.0);
+        cell = static_cast<int>(w < 0 ? w + 256.0 : w) & 255;
+    };
+    auto grad = [](int h, double gx, double gy) {
+        switch (h & 7) {
+            case 0: return gx + gy;
+            case 1: return -gx + gy;
+            case 2: return gx - gy;
+            case 3: return -gx - gy;
+            case 4: return gx;
+            case 5: return -gx;
+            case 6: return gy;
+            default: return -gy;
+        }
+    };
+    auto fade = [](double t) { return t * t * t * (t * (t * 6 - 15) + 10); };
+    int xi, yi;
+    double xf, yf;
+    split(x, xi, xf);
+    split(y, yi, yf);
+    auto at = [&](int i) { return p[static_cast<std::size_t>(i)]; };
+    int aa = at(at(xi) + yi), ab = at(at(xi) + yi + 1), ba = at(at(xi + 1) + yi), bb = at(at(xi + 1) + yi + 1);
+    double x1 = std::lerp(grad(aa, xf, yf), grad(ba, xf - 1, yf), fade(xf));
+    double x2 = std::lerp(grad(ab, xf, yf - 1), grad(bb, xf - 1, yf - 1), fade(xf));
+    return std::clamp(static_cast<float>(0.5 + 0.5 * std::lerp(x1, x2, fade(yf))), 0.0f, 1.0f);
+}
+
+}  // namespace
+
+TEST(DataNoise, MatchesThePlainFormEverywhere) {
+    // Negative and positive cells, the wrap at 256, arguments beyond an int, and the dent scale (10/m
+    // over a car body) all give the plain form's value.
+    for (float base : {0.0f, -3.7f, 255.5f, -256.25f, 1000.3f, 3e9f, -3e9f}) {
+        for (int i = 0; i < 60; ++i) {
+            for (int j = 0; j < 60; ++j) {
+                const float x = base + static_cast<float>(i) * 0.173f, y = -base * 0.5f + static_cast<float>(j) * 0.311f;
+                ASSERT_NEAR(PerlinNoise::Sample(x, y), ReferenceNoise(x, y), 1e-6f) << x << ", " << y;
+            }
+        }
+    }
+    for (float x : {INFINITY, -INFINITY, NAN, 1e-40f, -0.0f})
+        EXPECT_EQ(PerlinNoise::Sample(x, 2.5f), ReferenceNoise(x, 2.5f)) << x;
 }
 
 TEST(DataRandom, RangesAndSeeding) {

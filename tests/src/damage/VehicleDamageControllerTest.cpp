@@ -10,6 +10,7 @@
 #include "engine/core/LogCapture.h"
 #include "engine/physics/ContactPoint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshGenerators.h"
 #include "src/damage/DamageRules.h"
@@ -91,6 +92,39 @@ TEST_F(VehicleDamageControllerTest, ADentFollowsTheCurveAndStopsAtTheRadius) {
         EXPECT_NEAR(panel.Verts[i].y, expected, 1e-6f) << "vertex at " << v0.x << ", " << v0.z;
         EXPECT_EQ(panel.Mesh->vertices()[i].y, panel.Verts[i].y) << "uploaded";
     }
+}
+
+TEST_F(VehicleDamageControllerTest, TheUploadedMeshCarriesTheFullRecalculationAfterEachBatchAndARestore) {
+    VehicleDamageController* c = Make();
+    c->UseNoise = true;
+    c->SmoothMeshRestore = false;
+    c->MoveCarWhileRestoring = false;
+    DamageMeshData& panel = c->DamageableMeshes.at(0);
+    engine::Mesh reference(*panel.Mesh);
+    auto expectFull = [&](const char* when) {
+        reference.SetVertices(panel.Verts);
+        reference.RecalculateNormals();
+        reference.RecalculateBounds();
+        for (std::size_t i = 0; i < panel.Verts.size(); ++i) {
+            ASSERT_EQ(panel.Mesh->vertices()[i].y, panel.Verts[i].y) << when;
+            ASSERT_NEAR((panel.Mesh->normals()[i] - reference.normals()[i]).magnitude(), 0.0f, 1e-5f) << when << " " << i;
+        }
+        EXPECT_NEAR((panel.Mesh->bounds().min() - reference.bounds().min()).magnitude(), 0.0f, 1e-6f) << when;
+        EXPECT_NEAR((panel.Mesh->bounds().max() - reference.bounds().max()).magnitude(), 0.0f, 1e-6f) << when;
+    };
+    c->AddDamageToQueue(Down(0.3f, 20.0f));
+    c->ChecDamageQueue();
+    expectFull("first batch");
+    c->AddDamageToQueue(Down(-0.6f, 15.0f));
+    c->AddDamageToQueue(Down(0.4f, 12.0f));
+    c->ChecDamageQueue();
+    expectFull("second batch");
+    c->RestoreCar();
+    EXPECT_EQ(panel.Verts, panel.InitialVerts);
+    expectFull("restored");
+    c->AddDamageToQueue(Down(0.0f, 25.0f));
+    c->ChecDamageQueue();
+    expectFull("after the restore");
 }
 
 TEST_F(VehicleDamageControllerTest, ContactsBecomeRecordsAboveTheThresholdOnly) {
