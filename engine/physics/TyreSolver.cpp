@@ -47,49 +47,93 @@ float Sign(float v) {
 
 }  // namespace
 
-void TyreSolver::SolveWheel(const TyreBody& body, TyreContact& w, float h, float& fx, float& fy) {
+namespace {
+
+// What one wheel keeps through every sub-step of a fixed step: its inputs, its curves' peaks and
+// its share of the body do not change inside the step, so they are worked out once (with the same
+// arithmetic the sub-step would do, so nothing changes but the time).
+struct WheelStepTerms {
+    float inertia = 1.0f;         // kg·m², never below 1e-4
+    float brakeImpulse = 0.0f;    // N·m·s the brake can give in one sub-step
+    float brakeSpin = 0.0f;       // brakeImpulse / inertia
+    float motorSpin = 0.0f;       // spin the motor adds in one sub-step
+    float dampingDivisor = 1.0f;  // implicit spin damping
+    float wheelTerm = 0.0f;       // r² / inertia
+    float hkx = 0.0f, hky = 0.0f, hkxWheel = 0.0f;  // sub-step × inverse effective masses
+    float peakX = 0.0f, peakY = 0.0f;               // N
+    float forwardScale = 1.0f, sidewaysScale = 1.0f;  // the curves' extremum slips, kept off 0
+    Vector3 arm;                  // contact point relative to the centre of mass
+    bool loaded = false;          // grounded with a load
+};
+
+WheelStepTerms TermsOf(const TyreBody& body, const TyreContact& w, float h) {
+    WheelStepTerms t;
+    t.inertia = std::max(w.inertia, 1e-4f);
+    t.brakeImpulse = std::max(w.brakeTorque, 0.0f) * h;
+    t.brakeSpin = t.brakeImpulse / t.inertia;
+    t.motorSpin = h * w.motorTorque / t.inertia;
+    t.dampingDivisor = 1.0f + h * std::max(w.dampingRate, 0.0f) / t.inertia;
+    t.loaded = w.grounded && w.load > 0.0f;
+    if (!t.loaded)
+        return t;
+    const float r = w.radius;
+    t.wheelTerm = r * r / t.inertia;
+    t.hkx = h * w.kx;
+    t.hky = h * w.ky;
+    t.hkxWheel = h * (w.kx + t.wheelTerm);
+    t.peakX = w.forwardFriction.PeakValue() * w.load;
+    t.peakY = w.sidewaysFriction.PeakValue() * w.load;
+    t.forwardScale = std::max(w.forwardFriction.extremumSlip, 1e-6f);
+    t.sidewaysScale = std::max(w.sidewaysFriction.extremumSlip, 1e-6f);
+    t.arm = w.point - body.centerOfMass;
+    return t;
+}
+
+// One wheel for one sub-step: updates its spin and slips and returns its tyre force in (forward,
+// sideways) components, N.
+inline void SolveWheel(const TyreBody& body, TyreContact& w, const WheelStepTerms& t, float h, float& fx,
+                       float& fy) {
     fx = fy = 0.0f;
-    float inertia = std::max(w.inertia, 1e-4f);
-    float brakeImpulse = std::max(w.brakeTorque, 0.0f) * h;  // angular impulse the brake can give
+    const float inertia = t.inertia;
+    const float brakeImpulse = t.brakeImpulse;
 
     // Motor, then spin damping (implicit, so any rate is stable).
-    float omega = w.angularVelocity + h * w.motorTorque / inertia;
-    omega /= 1.0f + h * std::max(w.dampingRate, 0.0f) / inertia;
+    float omega = w.angularVelocity + t.motorSpin;
+    omega /= t.dampingDivisor;
 
-    if (!w.grounded || w.load <= 0.0f) {
+    if (!t.loaded) {
         // The brake stops a free wheel but never turns it backwards.
         float spin = inertia * omega;
-        omega = std::fabs(spin) <= brakeImpulse ? 0.0f : omega - Sign(omega) * brakeImpulse / inertia;
+        omega = std::fabs(spin) <= brakeImpulse ? 0.0f : omega - Sign(omega) * t.brakeSpin;
         w.angularVelocity = omega;
         w.forwardSlip = w.sidewaysSlip = 0.0f;
         return;
     }
 
-    Vector3 vc = body.PointVelocity(w.point) - w.groundVelocity;
-    float vx = Vector3::Dot(vc, w.forward);
-    float vy = Vector3::Dot(vc, w.sideways);
-    float r = w.radius;
+    const Vector3 vc = body.velocity + Vector3::Cross(body.angularVelocity, t.arm) - w.groundVelocity;
+    const float vx = Vector3::Dot(vc, w.forward);
+    const float vy = Vector3::Dot(vc, w.sideways);
+    const float r = w.radius;
 
     // What the curves allow at the current slip, and the static grip at crawling speed.
-    float surface = omega * r;
-    w.forwardSlip = tyre::ForwardSlip(surface, vx);
-    w.sidewaysSlip = tyre::SidewaysSlip(vy, vx);
-    Vector2 mu = tyre::CombinedForce(w.forwardSlip, w.sidewaysSlip, w.forwardFriction, w.sidewaysFriction);
-    float peakX = w.forwardFriction.PeakValue() * w.load;
-    float peakY = w.sidewaysFriction.PeakValue() * w.load;
-    float grip = tyre::StaticGripWeight(vx, surface, vy);
-    float limitX = std::max(std::fabs(mu.x) * w.load, peakX * grip);
-    float limitY = std::max(std::fabs(mu.y) * w.load, peakY * grip);
+    const float surface = omega * r;
+    const float reference = std::max(std::fabs(vx), tyre::kLowSpeed);
+    w.forwardSlip = (surface - vx) / reference;
+    w.sidewaysSlip = std::atan2(vy, reference);
+    const Vector2 mu = tyre::CombinedForceScaled(w.forwardSlip, w.sidewaysSlip, w.forwardFriction,
+                                                 w.sidewaysFriction, t.forwardScale, t.sidewaysScale);
+    const float grip = tyre::StaticGripWeight(vx, surface, vy);
+    const float limitX = std::max(std::fabs(mu.x) * w.load, t.peakX * grip);
+    const float limitY = std::max(std::fabs(mu.y) * w.load, t.peakY * grip);
 
-    fy = StoppingForce(-vy, h * w.ky, limitY);
+    fy = StoppingForce(-vy, t.hky, limitY);
 
     // Longitudinal: the tyre and the brake are two friction couplings in a row (ground–tyre,
     // wheel–car). First see whether the brake can hold the wheel still while the tyre stops the
     // slide; otherwise the brake slips at its full torque and the wheel turns.
-    float wheelTerm = r * r / inertia;
     bool locked = false;
     if (brakeImpulse > 0.0f) {
-        float f = StoppingForce(-vx, h * w.kx, limitX);
+        float f = StoppingForce(-vx, t.hkx, limitX);
         float needed = inertia * omega - f * r * h;  // brake impulse that keeps the wheel at rest
         if (std::fabs(needed) <= brakeImpulse) {
             fx = f;
@@ -97,24 +141,26 @@ void TyreSolver::SolveWheel(const TyreBody& body, TyreContact& w, float h, float
             locked = true;
         } else {
             float dir = Sign(needed);
-            float omegaBraked = omega - dir * brakeImpulse / inertia;
-            fx = StoppingForce(omegaBraked * r - vx, h * (w.kx + wheelTerm), limitX);
+            float omegaBraked = omega - dir * t.brakeSpin;
+            fx = StoppingForce(omegaBraked * r - vx, t.hkxWheel, limitX);
             omega = omegaBraked - fx * r * h / inertia;
             if (dir * omega < 0.0f)
                 omega = 0.0f;
         }
     } else {
-        fx = StoppingForce(omega * r - vx, h * (w.kx + wheelTerm), limitX);
+        fx = StoppingForce(omega * r - vx, t.hkxWheel, limitX);
         omega -= fx * r * h / inertia;
     }
 
-    Vector2 f = tyre::ClampToEllipse({fx, fy}, peakX, peakY);
+    Vector2 f = tyre::ClampToEllipse({fx, fy}, t.peakX, t.peakY);
     if (!locked && f.x != fx)
         omega += (fx - f.x) * r * h / inertia;  // the force the ground did not take stays in the wheel
     fx = f.x;
     fy = f.y;
     w.angularVelocity = omega;
 }
+
+}  // namespace
 
 void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angularAcceleration,
                       std::span<TyreContact> wheels, float dt, int substeps) {
@@ -143,26 +189,25 @@ void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angula
         w.ky = InverseEffectiveMass(body, w.sideways, w.applicationPoint, w.point) / share;
     }
 
-    constexpr int kMaxWheels = 16;
+    constexpr size_t kMaxWheels = 16;
+    const size_t held = std::min(wheels.size(), kMaxWheels);
+    WheelStepTerms terms[kMaxWheels];
+    for (size_t k = 0; k < held; ++k) terms[k] = TermsOf(body, wheels[k], h);
     float fx[kMaxWheels], fy[kMaxWheels];
     for (int s = 0; s < substeps; ++s) {
         body.velocity += linearAcceleration * h;
         body.angularVelocity += angularAcceleration * h;
-        size_t i = 0;
-        for (auto& w : wheels) {
+        for (size_t k = 0; k < held; ++k) SolveWheel(body, wheels[k], terms[k], h, fx[k], fy[k]);
+        // More wheels than the scratch holds: those apply at once (sequentially).
+        for (size_t k = held; k < wheels.size(); ++k) {
+            auto& w = wheels[k];
             float x, y;
-            SolveWheel(body, w, h, x, y);
-            if (i < kMaxWheels) {
-                fx[i] = x, fy[i] = y;
-            } else {
-                // More wheels than the scratch holds: apply at once (sequentially).
-                Vector3 j = (w.forward * x + w.sideways * y) * h;
-                w.impulse += j;
-                body.ApplyImpulse(j, w.applicationPoint);
-            }
-            ++i;
+            SolveWheel(body, w, TermsOf(body, w, h), h, x, y);
+            Vector3 j = (w.forward * x + w.sideways * y) * h;
+            w.impulse += j;
+            body.ApplyImpulse(j, w.applicationPoint);
         }
-        for (size_t k = 0; k < std::min(wheels.size(), size_t(kMaxWheels)); ++k) {
+        for (size_t k = 0; k < held; ++k) {
             auto& w = wheels[k];
             if (fx[k] == 0.0f && fy[k] == 0.0f)
                 continue;
