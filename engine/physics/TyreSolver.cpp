@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #include "engine/math/Vector2.h"
 #include "engine/physics/TyreModel.h"
@@ -162,6 +168,214 @@ inline void SolveWheel(const TyreBody& body, TyreContact& w, const WheelStepTerm
 
 }  // namespace
 
+namespace {
+
+// Four wheels side by side. Within a sub-step every wheel sees the body as the sub-step found it,
+// so a car's wheels are independent there and are solved four at a time: each lane does exactly
+// the arithmetic SolveWheel does for its wheel (both sides of every branch, then the one its wheel
+// takes is kept), so the results agree with it bit for bit; only the slip angle's atan2 stays a
+// call per wheel.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t M4 __attribute__((vector_size(16)));  // all bits set where true
+
+inline F4 Splat(float v) {
+    return F4{v, v, v, v};
+}
+inline F4 Select(M4 m, F4 a, F4 b) {
+    return (F4)((m & (M4)a) | (~m & (M4)b));
+}
+inline F4 Abs(F4 v) {
+    return (F4)((M4)v & M4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+}
+// As std::max, std::min and std::clamp compare, so NaNs and signed zeros come out as they do.
+inline F4 Max(F4 a, F4 b) {
+    return Select(a < b, b, a);
+}
+inline F4 Clamp(F4 v, F4 lo, F4 hi) {
+    F4 x = Select(v < lo, lo, v);
+    return Select(hi < x, hi, x);
+}
+inline F4 Sign(F4 v) {
+    return Select(v > 0.0f, Splat(1.0f), Select(v < 0.0f, Splat(-1.0f), Splat(0.0f)));
+}
+inline F4 Sqrt(F4 v) {
+#if defined(__SSE__)
+    return (F4)_mm_sqrt_ps((__m128)v);
+#elif defined(__aarch64__)
+    return (F4)vsqrtq_f32((float32x4_t)v);
+#else
+    return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+inline F4 StoppingForces(F4 speed, F4 hk, F4 limit) {
+    F4 held = Clamp(speed / hk, -limit, limit);
+    F4 full = Select(speed > 0.0f, limit, Select(speed < 0.0f, -limit, Splat(0.0f)));
+    return Select(hk > 1e-12f, held, full);
+}
+
+struct Curves4 {
+    F4 extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
+};
+
+// WheelFrictionCurve::Evaluate per lane.
+inline F4 Evaluate(const Curves4& c, F4 slip) {
+    F4 s = Abs(slip);
+    F4 es = Max(c.extremumSlip, Splat(1e-6f));
+    F4 t1 = s / es;
+    F4 rising = c.extremumValue * t1 * (2.0f - t1);
+    F4 t2 = (s - es) / (c.asymptoteSlip - es);
+    F4 falling = c.extremumValue + (c.asymptoteValue - c.extremumValue) * t2 * t2 * (3.0f - 2.0f * t2);
+    F4 value = Select(s < es, rising, Select(s < c.asymptoteSlip, falling, c.asymptoteValue));
+    value *= c.stiffness;
+    return Select(slip < 0.0f, -value, value);
+}
+
+// Four wheels' step terms and state, one lane each. Lanes past the last wheel stay idle (unloaded,
+// no torque) and are never read back.
+struct Lanes {
+    int count = 0;
+    F4 inertia, brakeImpulse, brakeSpin, motorSpin, dampingDivisor, wheelTerm;
+    F4 radius, load, hkx, hky, hkxWheel, peakX, peakY, forwardScale, sidewaysScale;
+    F4 armX, armY, armZ, groundX, groundY, groundZ;
+    F4 forwardX, forwardY, forwardZ, sidewaysX, sidewaysY, sidewaysZ;
+    Curves4 forwardCurve, sidewaysCurve;
+    M4 loaded, braking;
+    F4 omega, forwardSlip, sidewaysSlip;  // state and results of the last sub-step
+};
+
+void Load(Lanes& l, std::span<TyreContact> wheels, const WheelStepTerms* terms) {
+    l = Lanes{};
+    l.count = static_cast<int>(wheels.size());
+    l.inertia = l.dampingDivisor = l.radius = l.forwardScale = l.sidewaysScale = Splat(1.0f);
+    for (int i = 0; i < l.count; ++i) {
+        const TyreContact& w = wheels[static_cast<size_t>(i)];
+        const WheelStepTerms& t = terms[i];
+        l.inertia[i] = t.inertia;
+        l.brakeImpulse[i] = t.brakeImpulse;
+        l.brakeSpin[i] = t.brakeSpin;
+        l.motorSpin[i] = t.motorSpin;
+        l.dampingDivisor[i] = t.dampingDivisor;
+        l.wheelTerm[i] = t.wheelTerm;
+        l.radius[i] = w.radius;
+        l.load[i] = w.load;
+        l.hkx[i] = t.hkx;
+        l.hky[i] = t.hky;
+        l.hkxWheel[i] = t.hkxWheel;
+        l.peakX[i] = t.peakX;
+        l.peakY[i] = t.peakY;
+        l.forwardScale[i] = t.forwardScale;
+        l.sidewaysScale[i] = t.sidewaysScale;
+        l.armX[i] = t.arm.x, l.armY[i] = t.arm.y, l.armZ[i] = t.arm.z;
+        l.groundX[i] = w.groundVelocity.x, l.groundY[i] = w.groundVelocity.y, l.groundZ[i] = w.groundVelocity.z;
+        l.forwardX[i] = w.forward.x, l.forwardY[i] = w.forward.y, l.forwardZ[i] = w.forward.z;
+        l.sidewaysX[i] = w.sideways.x, l.sidewaysY[i] = w.sideways.y, l.sidewaysZ[i] = w.sideways.z;
+        const WheelFrictionCurve& f = w.forwardFriction;
+        const WheelFrictionCurve& s = w.sidewaysFriction;
+        l.forwardCurve.extremumSlip[i] = f.extremumSlip, l.forwardCurve.extremumValue[i] = f.extremumValue;
+        l.forwardCurve.asymptoteSlip[i] = f.asymptoteSlip, l.forwardCurve.asymptoteValue[i] = f.asymptoteValue;
+        l.forwardCurve.stiffness[i] = f.stiffness;
+        l.sidewaysCurve.extremumSlip[i] = s.extremumSlip, l.sidewaysCurve.extremumValue[i] = s.extremumValue;
+        l.sidewaysCurve.asymptoteSlip[i] = s.asymptoteSlip, l.sidewaysCurve.asymptoteValue[i] = s.asymptoteValue;
+        l.sidewaysCurve.stiffness[i] = s.stiffness;
+        l.loaded[i] = t.loaded ? -1 : 0;
+        l.braking[i] = t.brakeImpulse > 0.0f ? -1 : 0;
+        l.omega[i] = w.angularVelocity;
+    }
+}
+
+// SolveWheel for the four lanes at once; the forces land in fx, fy.
+void SolveLanes(const TyreBody& body, Lanes& l, float h, float* fx, float* fy) {
+    F4 omega = l.omega + l.motorSpin;
+    omega /= l.dampingDivisor;
+
+    // Free wheels: the brake stops them but never turns them backwards.
+    const F4 spin = l.inertia * omega;
+    const F4 omegaFree = Select(Abs(spin) <= l.brakeImpulse, Splat(0.0f), omega - Sign(omega) * l.brakeSpin);
+
+    // Wheels on the ground.
+    const Vector3 v = body.velocity, w = body.angularVelocity;
+    const F4 vcx = (v.x + (w.y * l.armZ - w.z * l.armY)) - l.groundX;
+    const F4 vcy = (v.y + (w.z * l.armX - w.x * l.armZ)) - l.groundY;
+    const F4 vcz = (v.z + (w.x * l.armY - w.y * l.armX)) - l.groundZ;
+    const F4 vx = vcx * l.forwardX + vcy * l.forwardY + vcz * l.forwardZ;
+    const F4 vy = vcx * l.sidewaysX + vcy * l.sidewaysY + vcz * l.sidewaysZ;
+    const F4 r = l.radius;
+
+    const F4 surface = omega * r;
+    const F4 reference = Max(Abs(vx), Splat(tyre::kLowSpeed));
+    const F4 forwardSlip = (surface - vx) / reference;
+    F4 sidewaysSlip = Splat(0.0f);
+    for (int i = 0; i < l.count; ++i)
+        if (l.loaded[i])
+            sidewaysSlip[i] = std::atan2(vy[i], reference[i]);
+
+    // tyre::CombinedForceScaled.
+    const F4 sx = forwardSlip / l.forwardScale;
+    const F4 sy = sidewaysSlip / l.sidewaysScale;
+    const F4 rho = Sqrt(sx * sx + sy * sy);
+    const M4 noSlip = rho < 1e-9f;
+    const F4 muX = Select(noSlip, Splat(0.0f), Evaluate(l.forwardCurve, rho * l.forwardCurve.extremumSlip) * (sx / rho));
+    const F4 muY =
+        Select(noSlip, Splat(0.0f), -(Evaluate(l.sidewaysCurve, rho * l.sidewaysCurve.extremumSlip) * (sy / rho)));
+
+    // tyre::StaticGripWeight.
+    F4 u = Abs(vx);
+    u = Select(u < Abs(surface), Abs(surface), u);
+    u = Select(u < Abs(vy), Abs(vy), u);
+    const F4 grip = Clamp(1.0f - u / tyre::kLowSpeed, Splat(0.0f), Splat(1.0f));
+    const F4 limitX = Max(Abs(muX) * l.load, l.peakX * grip);
+    const F4 limitY = Max(Abs(muY) * l.load, l.peakY * grip);
+
+    F4 forceY = StoppingForces(-vy, l.hky, limitY);
+
+    // The brake holding the wheel still, the brake slipping, and no brake.
+    const F4 held = StoppingForces(-vx, l.hkx, limitX);
+    const F4 needed = l.inertia * omega - held * r * h;
+    const M4 locks = l.braking & (Abs(needed) <= l.brakeImpulse);
+    const F4 dir = Sign(needed);
+    const F4 omegaBraked = omega - dir * l.brakeSpin;
+    const F4 slipping = StoppingForces(omegaBraked * r - vx, l.hkxWheel, limitX);
+    F4 omegaSlipping = omegaBraked - slipping * r * h / l.inertia;
+    omegaSlipping = Select(dir * omegaSlipping < 0.0f, Splat(0.0f), omegaSlipping);
+    const F4 free = StoppingForces(omega * r - vx, l.hkxWheel, limitX);
+    const F4 omegaFreeRolling = omega - free * r * h / l.inertia;
+
+    F4 forceX = Select(l.braking, Select(locks, held, slipping), free);
+    F4 omegaGrounded = Select(l.braking, Select(locks, Splat(0.0f), omegaSlipping), omegaFreeRolling);
+
+    // tyre::ClampToEllipse.
+    const M4 flat = (l.peakX <= 0.0f) | (l.peakY <= 0.0f);
+    const F4 flatX = Select(l.peakX > 0.0f, Clamp(forceX, -l.peakX, l.peakX), Splat(0.0f));
+    const F4 flatY = Select(l.peakY > 0.0f, Clamp(forceY, -l.peakY, l.peakY), Splat(0.0f));
+    const F4 ex = forceX / l.peakX, ey = forceY / l.peakY;
+    const F4 e = ex * ex + ey * ey;
+    const F4 k = 1.0f / Sqrt(e);
+    const M4 inside = e <= 1.0f;
+    const F4 clampedX = Select(flat, flatX, Select(inside, forceX, forceX * k));
+    const F4 clampedY = Select(flat, flatY, Select(inside, forceY, forceY * k));
+    omegaGrounded = Select(~locks & (clampedX != forceX),
+                           omegaGrounded + (forceX - clampedX) * r * h / l.inertia, omegaGrounded);
+
+    l.omega = Select(l.loaded, omegaGrounded, omegaFree);
+    l.forwardSlip = Select(l.loaded, forwardSlip, Splat(0.0f));
+    l.sidewaysSlip = Select(l.loaded, sidewaysSlip, Splat(0.0f));
+    const F4 outX = Select(l.loaded, clampedX, Splat(0.0f));
+    const F4 outY = Select(l.loaded, clampedY, Splat(0.0f));
+    for (int i = 0; i < l.count; ++i) fx[i] = outX[i], fy[i] = outY[i];
+}
+
+void Store(const Lanes& l, std::span<TyreContact> wheels) {
+    for (int i = 0; i < l.count; ++i) {
+        TyreContact& w = wheels[static_cast<size_t>(i)];
+        w.angularVelocity = l.omega[i];
+        w.forwardSlip = l.forwardSlip[i];
+        w.sidewaysSlip = l.sidewaysSlip[i];
+    }
+}
+
+}  // namespace
+
 void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angularAcceleration,
                       std::span<TyreContact> wheels, float dt, int substeps) {
     substeps = std::max(substeps, 1);
@@ -193,11 +407,15 @@ void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angula
     const size_t held = std::min(wheels.size(), kMaxWheels);
     WheelStepTerms terms[kMaxWheels];
     for (size_t k = 0; k < held; ++k) terms[k] = TermsOf(body, wheels[k], h);
+    Lanes lanes[kMaxWheels / 4];
+    const size_t laneGroups = (held + 3) / 4;
+    for (size_t g = 0; g < laneGroups; ++g)
+        Load(lanes[g], wheels.subspan(g * 4, std::min(held - g * 4, size_t(4))), terms + g * 4);
     float fx[kMaxWheels], fy[kMaxWheels];
     for (int s = 0; s < substeps; ++s) {
         body.velocity += linearAcceleration * h;
         body.angularVelocity += angularAcceleration * h;
-        for (size_t k = 0; k < held; ++k) SolveWheel(body, wheels[k], terms[k], h, fx[k], fy[k]);
+        for (size_t g = 0; g < laneGroups; ++g) SolveLanes(body, lanes[g], h, fx + g * 4, fy + g * 4);
         // More wheels than the scratch holds: those apply at once (sequentially).
         for (size_t k = held; k < wheels.size(); ++k) {
             auto& w = wheels[k];
@@ -219,6 +437,7 @@ void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angula
             body.angularVelocity += w.spinPerForward * jx + w.spinPerSideways * jy;
         }
     }
+    for (size_t g = 0; g < laneGroups; ++g) Store(lanes[g], wheels.subspan(g * 4, std::min(held - g * 4, size_t(4))));
 }
 
 }  // namespace engine
