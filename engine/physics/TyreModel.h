@@ -23,9 +23,16 @@ inline constexpr float kLowSpeed = 1.0f;
 inline float ForwardSlip(float surfaceSpeed, float forwardSpeed) {
     return (surfaceSpeed - forwardSpeed) / std::max(std::fabs(forwardSpeed), kLowSpeed);
 }
+// atan2(sidewaysSpeed, reference) for a reference speed above 0, taken as the arc tangent of the
+// ratio with the side speed's sign, which is how the library's atan2 works it out for a positive x:
+// the same value, without its layers of calls around the atan, which the tyre solver paid for every
+// wheel in every sub-step.
+inline float SlipAngle(float sidewaysSpeed, float reference) {
+    return std::copysign(std::atan(std::fabs(sidewaysSpeed / reference)), sidewaysSpeed);
+}
 // Slip angle in radians; positive when the contact patch slides toward the wheel's right.
 inline float SidewaysSlip(float sidewaysSpeed, float forwardSpeed) {
-    return std::atan2(sidewaysSpeed, std::max(std::fabs(forwardSpeed), kLowSpeed));
+    return SlipAngle(sidewaysSpeed, std::max(std::fabs(forwardSpeed), kLowSpeed));
 }
 
 // Tyre force per unit of normal load (x forward, y sideways toward the right) for a combined slip.

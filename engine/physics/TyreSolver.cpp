@@ -125,7 +125,7 @@ inline void SolveWheel(const TyreBody& body, TyreContact& w, const WheelStepTerm
     const float surface = omega * r;
     const float reference = std::max(std::fabs(vx), tyre::kLowSpeed);
     w.forwardSlip = (surface - vx) / reference;
-    w.sidewaysSlip = std::atan2(vy, reference);
+    w.sidewaysSlip = tyre::SlipAngle(vy, reference);
     const Vector2 mu = tyre::CombinedForceScaled(w.forwardSlip, w.sidewaysSlip, w.forwardFriction,
                                                  w.sidewaysFriction, t.forwardScale, t.sidewaysScale);
     const float grip = tyre::StaticGripWeight(vx, surface, vy);
@@ -173,8 +173,8 @@ namespace {
 // Four wheels side by side. Within a sub-step every wheel sees the body as the sub-step found it,
 // so a car's wheels are independent there and are solved four at a time: each lane does exactly
 // the arithmetic SolveWheel does for its wheel (both sides of every branch, then the one its wheel
-// takes is kept), so the results agree with it bit for bit; only the slip angle's atan2 stays a
-// call per wheel.
+// takes is kept), so the results agree with it bit for bit; only the slip angle's arc tangent stays
+// a call per wheel.
 typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t M4 __attribute__((vector_size(16)));  // all bits set where true
 
@@ -241,6 +241,7 @@ struct Lanes {
     F4 forwardX, forwardY, forwardZ, sidewaysX, sidewaysY, sidewaysZ;
     Curves4 forwardCurve, sidewaysCurve;
     M4 loaded, braking;
+    bool anyBraking = false;
     F4 omega, forwardSlip, sidewaysSlip;  // state and results of the last sub-step
 };
 
@@ -280,6 +281,7 @@ void Load(Lanes& l, std::span<TyreContact> wheels, const WheelStepTerms* terms) 
         l.sidewaysCurve.stiffness[i] = s.stiffness;
         l.loaded[i] = t.loaded ? -1 : 0;
         l.braking[i] = t.brakeImpulse > 0.0f ? -1 : 0;
+        l.anyBraking = l.anyBraking || t.brakeImpulse > 0.0f;
         l.omega[i] = w.angularVelocity;
     }
 }
@@ -305,10 +307,14 @@ void SolveLanes(const TyreBody& body, Lanes& l, float h, float* fx, float* fy) {
     const F4 surface = omega * r;
     const F4 reference = Max(Abs(vx), Splat(tyre::kLowSpeed));
     const F4 forwardSlip = (surface - vx) / reference;
-    F4 sidewaysSlip = Splat(0.0f);
+    // tyre::SlipAngle: the ratio for all four at once, the arc tangent per wheel.
+    const F4 ratio = Abs(vy / reference);
+    F4 angle = Splat(0.0f);
     for (int i = 0; i < l.count; ++i)
         if (l.loaded[i])
-            sidewaysSlip[i] = std::atan2(vy[i], reference[i]);
+            angle[i] = std::atan(ratio[i]);
+    const M4 signBit = M4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    const F4 sidewaysSlip = (F4)(((M4)angle & ~signBit) | ((M4)vy & signBit));
 
     // tyre::CombinedForceScaled.
     const F4 sx = forwardSlip / l.forwardScale;
@@ -329,20 +335,24 @@ void SolveLanes(const TyreBody& body, Lanes& l, float h, float* fx, float* fy) {
 
     F4 forceY = StoppingForces(-vy, l.hky, limitY);
 
-    // The brake holding the wheel still, the brake slipping, and no brake.
-    const F4 held = StoppingForces(-vx, l.hkx, limitX);
-    const F4 needed = l.inertia * omega - held * r * h;
-    const M4 locks = l.braking & (Abs(needed) <= l.brakeImpulse);
-    const F4 dir = Sign(needed);
-    const F4 omegaBraked = omega - dir * l.brakeSpin;
-    const F4 slipping = StoppingForces(omegaBraked * r - vx, l.hkxWheel, limitX);
-    F4 omegaSlipping = omegaBraked - slipping * r * h / l.inertia;
-    omegaSlipping = Select(dir * omegaSlipping < 0.0f, Splat(0.0f), omegaSlipping);
+    // No brake, and (only worked out while a wheel brakes) the brake holding the wheel still or
+    // slipping.
     const F4 free = StoppingForces(omega * r - vx, l.hkxWheel, limitX);
-    const F4 omegaFreeRolling = omega - free * r * h / l.inertia;
-
-    F4 forceX = Select(l.braking, Select(locks, held, slipping), free);
-    F4 omegaGrounded = Select(l.braking, Select(locks, Splat(0.0f), omegaSlipping), omegaFreeRolling);
+    F4 forceX = free;
+    F4 omegaGrounded = omega - free * r * h / l.inertia;
+    M4 locks = M4{0, 0, 0, 0};
+    if (l.anyBraking) {
+        const F4 held = StoppingForces(-vx, l.hkx, limitX);
+        const F4 needed = l.inertia * omega - held * r * h;
+        locks = l.braking & (Abs(needed) <= l.brakeImpulse);
+        const F4 dir = Sign(needed);
+        const F4 omegaBraked = omega - dir * l.brakeSpin;
+        const F4 slipping = StoppingForces(omegaBraked * r - vx, l.hkxWheel, limitX);
+        F4 omegaSlipping = omegaBraked - slipping * r * h / l.inertia;
+        omegaSlipping = Select(dir * omegaSlipping < 0.0f, Splat(0.0f), omegaSlipping);
+        forceX = Select(l.braking, Select(locks, held, slipping), forceX);
+        omegaGrounded = Select(l.braking, Select(locks, Splat(0.0f), omegaSlipping), omegaGrounded);
+    }
 
     // tyre::ClampToEllipse.
     const M4 flat = (l.peakX <= 0.0f) | (l.peakY <= 0.0f);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/physics/TyreModel.h"
@@ -88,6 +90,37 @@ TEST(WheelTyreModelTest, SlipsUseTheLowSpeedFloor) {
     EXPECT_FLOAT_EQ(tyre::StaticGripWeight(0.0f, 0.0f, 0.0f), 1.0f);
     EXPECT_FLOAT_EQ(tyre::StaticGripWeight(10.0f, 10.0f, 0.0f), 0.0f);
     EXPECT_FLOAT_EQ(tyre::StaticGripWeight(0.0f, 10.0f, 0.0f), 0.0f);  // spinning on the spot
+}
+
+// The solver's slip angle is atan2 of the side speed over a positive reference speed, taken through
+// one atan of the ratio: it agrees with the library's atan2 (to the bit where that works the same
+// way, within an ulp anywhere) across a creep to a slide and every reference speed, and keeps the
+// edges: signed zeros, ±π/2 for an infinite side speed, NaN through.
+TEST(WheelTyreModelTest, SlipAngleIsAtan2OfTheSideSpeedOverTheReference) {
+    const auto ulps = [](float a, float b) {
+        int32_t ia, ib;
+        std::memcpy(&ia, &a, sizeof ia);
+        std::memcpy(&ib, &b, sizeof ib);
+        const int64_t ka = ia < 0 ? int64_t(INT32_MIN) - ia : ia, kb = ib < 0 ? int64_t(INT32_MIN) - ib : ib;
+        return ka > kb ? ka - kb : kb - ka;
+    };
+    for (float reference = 1.0f; reference < 2000.0f; reference *= 1.37f) {
+        for (float side = 1e-7f; side < 1e5f; side *= 1.013f) {
+            for (float y : {side, -side})
+                ASSERT_LE(ulps(tyre::SlipAngle(y, reference), std::atan2(y, reference)), 1) << y << " over " << reference;
+        }
+    }
+    struct Case {
+        float side, reference, expected;
+    } cases[] = {
+        {0.0f, 1.0f, 0.0f},
+        {5.0f, 5.0f, std::atan(1.0f)},
+        {INFINITY, 3.0f, std::atan2(1.0f, 0.0f)},
+        {-INFINITY, 3.0f, -std::atan2(1.0f, 0.0f)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tyre::SlipAngle(c.side, c.reference), c.expected) << c.side;
+    EXPECT_TRUE(std::signbit(tyre::SlipAngle(-0.0f, 2.0f)));
+    EXPECT_TRUE(std::isnan(tyre::SlipAngle(NAN, 2.0f)));
 }
 
 TEST(WheelTyreModelTest, SuspensionHoldsItsShareAtTheTargetAndDampsWithoutOvershoot) {
