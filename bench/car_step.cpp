@@ -3,15 +3,16 @@
 // renderer. One car, then 100 cars at once (a mix of the three shipped cars in a grid on the
 // straight, full throttle with a little weaving). A 50 Hz game has 20 ms for a whole step.
 // The time is the whole frame; `step_ms` is the fixed step alone (every FixedUpdate, the wheel
-// colliders, Bullet and the contact callbacks), the rest is the frame and render work around it.
+// colliders, Bullet and the contact callbacks) in CPU time, the rest is the frame and render work
+// around it.
 // CarStepFingerprint is a check rather than a timing: see there.
 //   taskset -c 3 bench_car_step --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,17 +41,22 @@ constexpr float kDt = 0.02f;
 const char* const kCars[] = {"Hatchback", "SportsCoupe", "HeavyAWD"};
 
 // Runs last in every phase: the frame's start is just before the fixed step's FixedUpdates, and its
-// fixed step comes after the physics subsystem's, so the gap between the two is the whole step.
+// fixed step comes after the physics subsystem's, so the gap between the two is the whole step. It
+// counts the thread's CPU time, so a busy machine that takes the core away mid-step does not count.
 class StepClock : public engine::Subsystem {
 public:
-    using Clock = std::chrono::steady_clock;
-    void OnBeginFrame() override { start_ = Clock::now(); }
-    void OnFixedStep(float) override { seconds += std::chrono::duration<double>(Clock::now() - start_).count(); }
+    void OnBeginFrame() override { start_ = Now(); }
+    void OnFixedStep(float) override { seconds += Now() - start_; }
     int Order() const override { return 1 << 20; }
     double seconds = 0.0;
 
 private:
-    Clock::time_point start_;
+    static double Now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    }
+    double start_ = 0.0;
 };
 
 // The proving ground with `count` cars in a grid on the straight, pulling away at full throttle.
