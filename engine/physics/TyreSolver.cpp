@@ -218,15 +218,26 @@ struct Curves4 {
     F4 extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
 };
 
-// WheelFrictionCurve::Evaluate per lane.
-inline F4 Evaluate(const Curves4& c, F4 slip) {
+inline bool Any(M4 m) {
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+}
+
+// WheelFrictionCurve::Evaluate per lane; a segment no `live` lane is on is left out.
+inline F4 Evaluate(const Curves4& c, F4 slip, M4 live) {
     F4 s = Abs(slip);
     F4 es = Max(c.extremumSlip, Splat(1e-6f));
-    F4 t1 = s / es;
-    F4 rising = c.extremumValue * t1 * (2.0f - t1);
-    F4 t2 = (s - es) / (c.asymptoteSlip - es);
-    F4 falling = c.extremumValue + (c.asymptoteValue - c.extremumValue) * t2 * t2 * (3.0f - 2.0f * t2);
-    F4 value = Select(s < es, rising, Select(s < c.asymptoteSlip, falling, c.asymptoteValue));
+    const M4 rises = s < es, falls = ~rises & (s < c.asymptoteSlip);
+    F4 value = c.asymptoteValue;
+    if (Any(falls & live)) {
+        F4 t2 = (s - es) / (c.asymptoteSlip - es);
+        F4 falling = c.extremumValue + (c.asymptoteValue - c.extremumValue) * t2 * t2 * (3.0f - 2.0f * t2);
+        value = Select(falls, falling, value);
+    }
+    if (Any(rises & live)) {
+        F4 t1 = s / es;
+        F4 rising = c.extremumValue * t1 * (2.0f - t1);
+        value = Select(rises, rising, value);
+    }
     value *= c.stiffness;
     return Select(slip < 0.0f, -value, value);
 }
@@ -321,9 +332,10 @@ void SolveLanes(const TyreBody& body, Lanes& l, float h, float* fx, float* fy) {
     const F4 sy = sidewaysSlip / l.sidewaysScale;
     const F4 rho = Sqrt(sx * sx + sy * sy);
     const M4 noSlip = rho < 1e-9f;
-    const F4 muX = Select(noSlip, Splat(0.0f), Evaluate(l.forwardCurve, rho * l.forwardCurve.extremumSlip) * (sx / rho));
-    const F4 muY =
-        Select(noSlip, Splat(0.0f), -(Evaluate(l.sidewaysCurve, rho * l.sidewaysCurve.extremumSlip) * (sy / rho)));
+    const F4 muX =
+        Select(noSlip, Splat(0.0f), Evaluate(l.forwardCurve, rho * l.forwardCurve.extremumSlip, l.loaded) * (sx / rho));
+    const F4 muY = Select(noSlip, Splat(0.0f),
+                          -(Evaluate(l.sidewaysCurve, rho * l.sidewaysCurve.extremumSlip, l.loaded) * (sy / rho)));
 
     // tyre::StaticGripWeight.
     F4 u = Abs(vx);
@@ -354,16 +366,21 @@ void SolveLanes(const TyreBody& body, Lanes& l, float h, float* fx, float* fy) {
         omegaGrounded = Select(l.braking, Select(locks, Splat(0.0f), omegaSlipping), omegaGrounded);
     }
 
-    // tyre::ClampToEllipse.
+    // tyre::ClampToEllipse; the scaling back and the flat case only where a wheel needs them.
     const M4 flat = (l.peakX <= 0.0f) | (l.peakY <= 0.0f);
-    const F4 flatX = Select(l.peakX > 0.0f, Clamp(forceX, -l.peakX, l.peakX), Splat(0.0f));
-    const F4 flatY = Select(l.peakY > 0.0f, Clamp(forceY, -l.peakY, l.peakY), Splat(0.0f));
     const F4 ex = forceX / l.peakX, ey = forceY / l.peakY;
     const F4 e = ex * ex + ey * ey;
-    const F4 k = 1.0f / Sqrt(e);
-    const M4 inside = e <= 1.0f;
-    const F4 clampedX = Select(flat, flatX, Select(inside, forceX, forceX * k));
-    const F4 clampedY = Select(flat, flatY, Select(inside, forceY, forceY * k));
+    const M4 outside = ~flat & ~(e <= 1.0f);
+    F4 clampedX = forceX, clampedY = forceY;
+    if (Any(outside & l.loaded)) {
+        const F4 k = 1.0f / Sqrt(e);
+        clampedX = Select(outside, forceX * k, clampedX);
+        clampedY = Select(outside, forceY * k, clampedY);
+    }
+    if (Any(flat & l.loaded)) {
+        clampedX = Select(flat, Select(l.peakX > 0.0f, Clamp(forceX, -l.peakX, l.peakX), Splat(0.0f)), clampedX);
+        clampedY = Select(flat, Select(l.peakY > 0.0f, Clamp(forceY, -l.peakY, l.peakY), Splat(0.0f)), clampedY);
+    }
     omegaGrounded = Select(~locks & (clampedX != forceX),
                            omegaGrounded + (forceX - clampedX) * r * h / l.inertia, omegaGrounded);
 
