@@ -96,7 +96,8 @@ WheelStepTerms TermsOf(const TyreBody& body, const TyreContact& w, float h) {
 }
 
 // One wheel for one sub-step: updates its spin and slips and returns its tyre force in (forward,
-// sideways) components, N.
+// sideways) components, N. The wheels past a body's first sixteen take this; the first sixteen go
+// through SolveLanes below, which does the same arithmetic four wheels at a time.
 inline void SolveWheel(const TyreBody& body, TyreContact& w, const WheelStepTerms& t, float h, float& fx,
                        float& fy) {
     fx = fy = 0.0f;
