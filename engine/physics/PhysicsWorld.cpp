@@ -96,10 +96,10 @@ void PhysicsWorld::ResetSettings() {
     ApplySettings();
 }
 
-PhysicsWorld::ListenerToken PhysicsWorld::AddPreStepListener(PreStepListener listener) {
+PhysicsWorld::ListenerToken PhysicsWorld::AddPreStepListener(PreStepListener listener, bool movesScene) {
     ListenerToken t = nextToken_++;
     // Adding while the listeners run would move the one that is running.
-    (inListeners_ ? addedDuringStep_ : listeners_).push_back({t, std::move(listener)});
+    (inListeners_ ? addedDuringStep_ : listeners_).push_back({t, std::move(listener), movesScene});
     return t;
 }
 
@@ -237,13 +237,22 @@ void PhysicsWorld::Step(float dt) {
     if (!(dt > 0.0f))
         return;
     impl_->lastDt = dt;
-    // 1. Wheel colliders and other listeners see the world as the last step left it.
+    // 1. Wheel colliders and other listeners see the world as the last step left it. When none of
+    // them moves anything in the scene, the one sync before them serves the whole step (2.).
+    const bool readOnly = std::none_of(listeners_.begin(), listeners_.end(),
+                                       [](const Listener& l) { return l.fn && l.movesScene; });
+    if (readOnly) {
+        SyncFromScene();
+        ++queryBatchDepth_;
+    }
     inListeners_ = true;
     for (size_t i = 0; i < listeners_.size(); ++i) {
         if (listeners_[i].fn)
             listeners_[i].fn(dt);
     }
     inListeners_ = false;
+    if (readOnly)
+        --queryBatchDepth_;
     std::erase_if(listeners_, [](const Listener& l) { return !l.fn; });
     if (!addedDuringStep_.empty()) {
         for (auto& l : addedDuringStep_) listeners_.push_back(std::move(l));
@@ -251,7 +260,8 @@ void PhysicsWorld::Step(float dt) {
     }
 
     // 2. Scene → world, forces.
-    SyncFromScene();
+    if (!readOnly)
+        SyncFromScene();
     impl_->BeforeStep(dt);
     // 3. Exactly one step of dt.
     impl_->world.stepSimulation(dt, 0, dt);

@@ -41,10 +41,14 @@ public:
     // Back to default settings (tests).
     void ResetSettings();
 
-    // Listeners run at the start of every step with the step's dt, before the world moves.
+    // Listeners run at the start of every step with the step's dt, before the world moves. What a
+    // listener changes in the scene (a transform, a collider) reaches the world in that same step.
+    // A listener that only reads poses, casts and adds forces may say so with `movesScene` false:
+    // while every listener says so, the step brings the world up to date with the scene once,
+    // before them, and their queries share that instead of another walk of every collider after.
     using PreStepListener = std::function<void(float dt)>;
     using ListenerToken = uint64_t;
-    ListenerToken AddPreStepListener(PreStepListener listener);
+    ListenerToken AddPreStepListener(PreStepListener listener, bool movesScene = true);
     void RemovePreStepListener(ListenerToken token);
 
     // Nearest hit along a ray. `direction` need not be unit length (it is normalised here; a zero
@@ -103,6 +107,7 @@ private:
     struct Listener {
         ListenerToken token;
         PreStepListener fn;
+        bool movesScene = true;
     };
     std::vector<Listener> listeners_;
     std::vector<Listener> addedDuringStep_;  // joined after the walk

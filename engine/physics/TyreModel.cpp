@@ -5,45 +5,6 @@
 
 namespace engine::tyre {
 
-float ForwardSlip(float surfaceSpeed, float forwardSpeed) {
-    return (surfaceSpeed - forwardSpeed) / std::max(std::fabs(forwardSpeed), kLowSpeed);
-}
-
-float SidewaysSlip(float sidewaysSpeed, float forwardSpeed) {
-    return std::atan2(sidewaysSpeed, std::max(std::fabs(forwardSpeed), kLowSpeed));
-}
-
-Vector2 CombinedForce(float forwardSlip, float sidewaysSlip, const WheelFrictionCurve& forward,
-                      const WheelFrictionCurve& sideways) {
-    float sx = forwardSlip / std::max(forward.extremumSlip, 1e-6f);
-    float sy = sidewaysSlip / std::max(sideways.extremumSlip, 1e-6f);
-    float rho = std::sqrt(sx * sx + sy * sy);
-    if (rho < 1e-9f)
-        return {0.0f, 0.0f};
-    float fx = forward.Evaluate(rho * forward.extremumSlip) * (sx / rho);
-    float fy = sideways.Evaluate(rho * sideways.extremumSlip) * (sy / rho);
-    // The sideways force opposes the sideways slide.
-    return {fx, -fy};
-}
-
-Vector2 ClampToEllipse(Vector2 force, float maxX, float maxY) {
-    if (maxX <= 0.0f || maxY <= 0.0f) {
-        return {maxX > 0.0f ? std::clamp(force.x, -maxX, maxX) : 0.0f,
-                maxY > 0.0f ? std::clamp(force.y, -maxY, maxY) : 0.0f};
-    }
-    float ex = force.x / maxX, ey = force.y / maxY;
-    float e = ex * ex + ey * ey;
-    if (e <= 1.0f)
-        return force;
-    float k = 1.0f / std::sqrt(e);
-    return {force.x * k, force.y * k};
-}
-
-float StaticGripWeight(float forwardSpeed, float surfaceSpeed, float sidewaysSpeed) {
-    float u = std::max({std::fabs(forwardSpeed), std::fabs(surfaceSpeed), std::fabs(sidewaysSpeed)});
-    return std::clamp(1.0f - u / kLowSpeed, 0.0f, 1.0f);
-}
-
 float CrownDistance(float lineDistance, float cosLean, float crownRadius) {
     const float c = std::max(cosLean, kMinCrownCos);
     return lineDistance - crownRadius * (1.0f / c - 1.0f);

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "engine/math/Vector2.h"
@@ -18,23 +20,68 @@ inline constexpr float kLowSpeed = 1.0f;
 
 // Slip ratio: (wheel surface speed − ground speed) / ground speed. Positive while the wheel drives
 // or spins, negative while it brakes or locks.
-float ForwardSlip(float surfaceSpeed, float forwardSpeed);
+inline float ForwardSlip(float surfaceSpeed, float forwardSpeed) {
+    return (surfaceSpeed - forwardSpeed) / std::max(std::fabs(forwardSpeed), kLowSpeed);
+}
+// atan2(sidewaysSpeed, reference) for a reference speed above 0, taken as the arc tangent of the
+// ratio with the side speed's sign, which is how the library's atan2 works it out for a positive x:
+// the same value, without its layers of calls around the atan, which the tyre solver paid for every
+// wheel in every sub-step.
+inline float SlipAngle(float sidewaysSpeed, float reference) {
+    return std::copysign(std::atan(std::fabs(sidewaysSpeed / reference)), sidewaysSpeed);
+}
 // Slip angle in radians; positive when the contact patch slides toward the wheel's right.
-float SidewaysSlip(float sidewaysSpeed, float forwardSpeed);
+inline float SidewaysSlip(float sidewaysSpeed, float forwardSpeed) {
+    return SlipAngle(sidewaysSpeed, std::max(std::fabs(forwardSpeed), kLowSpeed));
+}
 
 // Tyre force per unit of normal load (x forward, y sideways toward the right) for a combined slip.
 // Each slip is measured in units of its curve's peak slip; the force follows the direction of the
 // combined slip and each component takes its magnitude from its own curve at the combined slip, so
 // the resultant always stays inside the friction ellipse spanned by the two curves' peaks. A
 // locked wheel therefore loses its side grip, as a real one does.
+// (The tyre solver calls this for every wheel in every sub-step, so these few are inline.)
 Vector2 CombinedForce(float forwardSlip, float sidewaysSlip, const WheelFrictionCurve& forward,
                       const WheelFrictionCurve& sideways);
+// The same with each curve's extremum slip, kept above 1e-6, already at hand.
+inline Vector2 CombinedForceScaled(float forwardSlip, float sidewaysSlip, const WheelFrictionCurve& forward,
+                                   const WheelFrictionCurve& sideways, float forwardScale,
+                                   float sidewaysScale) {
+    float sx = forwardSlip / forwardScale;
+    float sy = sidewaysSlip / sidewaysScale;
+    float rho = std::sqrt(sx * sx + sy * sy);
+    if (rho < 1e-9f)
+        return {0.0f, 0.0f};
+    float fx = forward.Evaluate(rho * forward.extremumSlip) * (sx / rho);
+    float fy = sideways.Evaluate(rho * sideways.extremumSlip) * (sy / rho);
+    // The sideways force opposes the sideways slide.
+    return {fx, -fy};
+}
+inline Vector2 CombinedForce(float forwardSlip, float sidewaysSlip, const WheelFrictionCurve& forward,
+                             const WheelFrictionCurve& sideways) {
+    return CombinedForceScaled(forwardSlip, sidewaysSlip, forward, sideways,
+                               std::max(forward.extremumSlip, 1e-6f), std::max(sideways.extremumSlip, 1e-6f));
+}
 
 // Scales (fx, fy) back onto the ellipse with semi-axes (maxX, maxY) when it lies outside.
-Vector2 ClampToEllipse(Vector2 force, float maxX, float maxY);
+inline Vector2 ClampToEllipse(Vector2 force, float maxX, float maxY) {
+    if (maxX <= 0.0f || maxY <= 0.0f) {
+        return {maxX > 0.0f ? std::clamp(force.x, -maxX, maxX) : 0.0f,
+                maxY > 0.0f ? std::clamp(force.y, -maxY, maxY) : 0.0f};
+    }
+    float ex = force.x / maxX, ey = force.y / maxY;
+    float e = ex * ex + ey * ey;
+    if (e <= 1.0f)
+        return force;
+    float k = 1.0f / std::sqrt(e);
+    return {force.x * k, force.y * k};
+}
 
 // Share of static grip (0…1): full while the contact barely moves, none from kLowSpeed on.
-float StaticGripWeight(float forwardSpeed, float surfaceSpeed, float sidewaysSpeed);
+inline float StaticGripWeight(float forwardSpeed, float surfaceSpeed, float sidewaysSpeed) {
+    float u = std::max({std::fabs(forwardSpeed), std::fabs(surfaceSpeed), std::fabs(sidewaysSpeed)});
+    return std::clamp(1.0f - u / kLowSpeed, 0.0f, 1.0f);
+}
 
 // Distance along the suspension line at which a tyre with a rounded crown of radius `crownRadius`
 // touches a ground plane that the line meets at `lineDistance`, when the cosine of the angle between

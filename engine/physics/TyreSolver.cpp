@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #include "engine/math/Vector2.h"
 #include "engine/physics/TyreModel.h"
@@ -47,49 +53,94 @@ float Sign(float v) {
 
 }  // namespace
 
-void TyreSolver::SolveWheel(const TyreBody& body, TyreContact& w, float h, float& fx, float& fy) {
+namespace {
+
+// What one wheel keeps through every sub-step of a fixed step: its inputs, its curves' peaks and
+// its share of the body do not change inside the step, so they are worked out once (with the same
+// arithmetic the sub-step would do, so nothing changes but the time).
+struct WheelStepTerms {
+    float inertia = 1.0f;         // kg·m², never below 1e-4
+    float brakeImpulse = 0.0f;    // N·m·s the brake can give in one sub-step
+    float brakeSpin = 0.0f;       // brakeImpulse / inertia
+    float motorSpin = 0.0f;       // spin the motor adds in one sub-step
+    float dampingDivisor = 1.0f;  // implicit spin damping
+    float wheelTerm = 0.0f;       // r² / inertia
+    float hkx = 0.0f, hky = 0.0f, hkxWheel = 0.0f;  // sub-step × inverse effective masses
+    float peakX = 0.0f, peakY = 0.0f;               // N
+    float forwardScale = 1.0f, sidewaysScale = 1.0f;  // the curves' extremum slips, kept off 0
+    Vector3 arm;                  // contact point relative to the centre of mass
+    bool loaded = false;          // grounded with a load
+};
+
+WheelStepTerms TermsOf(const TyreBody& body, const TyreContact& w, float h) {
+    WheelStepTerms t;
+    t.inertia = std::max(w.inertia, 1e-4f);
+    t.brakeImpulse = std::max(w.brakeTorque, 0.0f) * h;
+    t.brakeSpin = t.brakeImpulse / t.inertia;
+    t.motorSpin = h * w.motorTorque / t.inertia;
+    t.dampingDivisor = 1.0f + h * std::max(w.dampingRate, 0.0f) / t.inertia;
+    t.loaded = w.grounded && w.load > 0.0f;
+    if (!t.loaded)
+        return t;
+    const float r = w.radius;
+    t.wheelTerm = r * r / t.inertia;
+    t.hkx = h * w.kx;
+    t.hky = h * w.ky;
+    t.hkxWheel = h * (w.kx + t.wheelTerm);
+    t.peakX = w.forwardFriction.PeakValue() * w.load;
+    t.peakY = w.sidewaysFriction.PeakValue() * w.load;
+    t.forwardScale = std::max(w.forwardFriction.extremumSlip, 1e-6f);
+    t.sidewaysScale = std::max(w.sidewaysFriction.extremumSlip, 1e-6f);
+    t.arm = w.point - body.centerOfMass;
+    return t;
+}
+
+// One wheel for one sub-step: updates its spin and slips and returns its tyre force in (forward,
+// sideways) components, N. The wheels past a body's first sixteen take this; the first sixteen go
+// through SolveLanes below, which does the same arithmetic four wheels at a time.
+inline void SolveWheel(const TyreBody& body, TyreContact& w, const WheelStepTerms& t, float h, float& fx,
+                       float& fy) {
     fx = fy = 0.0f;
-    float inertia = std::max(w.inertia, 1e-4f);
-    float brakeImpulse = std::max(w.brakeTorque, 0.0f) * h;  // angular impulse the brake can give
+    const float inertia = t.inertia;
+    const float brakeImpulse = t.brakeImpulse;
 
     // Motor, then spin damping (implicit, so any rate is stable).
-    float omega = w.angularVelocity + h * w.motorTorque / inertia;
-    omega /= 1.0f + h * std::max(w.dampingRate, 0.0f) / inertia;
+    float omega = w.angularVelocity + t.motorSpin;
+    omega /= t.dampingDivisor;
 
-    if (!w.grounded || w.load <= 0.0f) {
+    if (!t.loaded) {
         // The brake stops a free wheel but never turns it backwards.
         float spin = inertia * omega;
-        omega = std::fabs(spin) <= brakeImpulse ? 0.0f : omega - Sign(omega) * brakeImpulse / inertia;
+        omega = std::fabs(spin) <= brakeImpulse ? 0.0f : omega - Sign(omega) * t.brakeSpin;
         w.angularVelocity = omega;
         w.forwardSlip = w.sidewaysSlip = 0.0f;
         return;
     }
 
-    Vector3 vc = body.PointVelocity(w.point) - w.groundVelocity;
-    float vx = Vector3::Dot(vc, w.forward);
-    float vy = Vector3::Dot(vc, w.sideways);
-    float r = w.radius;
+    const Vector3 vc = body.velocity + Vector3::Cross(body.angularVelocity, t.arm) - w.groundVelocity;
+    const float vx = Vector3::Dot(vc, w.forward);
+    const float vy = Vector3::Dot(vc, w.sideways);
+    const float r = w.radius;
 
     // What the curves allow at the current slip, and the static grip at crawling speed.
-    float surface = omega * r;
-    w.forwardSlip = tyre::ForwardSlip(surface, vx);
-    w.sidewaysSlip = tyre::SidewaysSlip(vy, vx);
-    Vector2 mu = tyre::CombinedForce(w.forwardSlip, w.sidewaysSlip, w.forwardFriction, w.sidewaysFriction);
-    float peakX = w.forwardFriction.PeakValue() * w.load;
-    float peakY = w.sidewaysFriction.PeakValue() * w.load;
-    float grip = tyre::StaticGripWeight(vx, surface, vy);
-    float limitX = std::max(std::fabs(mu.x) * w.load, peakX * grip);
-    float limitY = std::max(std::fabs(mu.y) * w.load, peakY * grip);
+    const float surface = omega * r;
+    const float reference = std::max(std::fabs(vx), tyre::kLowSpeed);
+    w.forwardSlip = (surface - vx) / reference;
+    w.sidewaysSlip = tyre::SlipAngle(vy, reference);
+    const Vector2 mu = tyre::CombinedForceScaled(w.forwardSlip, w.sidewaysSlip, w.forwardFriction,
+                                                 w.sidewaysFriction, t.forwardScale, t.sidewaysScale);
+    const float grip = tyre::StaticGripWeight(vx, surface, vy);
+    const float limitX = std::max(std::fabs(mu.x) * w.load, t.peakX * grip);
+    const float limitY = std::max(std::fabs(mu.y) * w.load, t.peakY * grip);
 
-    fy = StoppingForce(-vy, h * w.ky, limitY);
+    fy = StoppingForce(-vy, t.hky, limitY);
 
     // Longitudinal: the tyre and the brake are two friction couplings in a row (ground–tyre,
     // wheel–car). First see whether the brake can hold the wheel still while the tyre stops the
     // slide; otherwise the brake slips at its full torque and the wheel turns.
-    float wheelTerm = r * r / inertia;
     bool locked = false;
     if (brakeImpulse > 0.0f) {
-        float f = StoppingForce(-vx, h * w.kx, limitX);
+        float f = StoppingForce(-vx, t.hkx, limitX);
         float needed = inertia * omega - f * r * h;  // brake impulse that keeps the wheel at rest
         if (std::fabs(needed) <= brakeImpulse) {
             fx = f;
@@ -97,24 +148,261 @@ void TyreSolver::SolveWheel(const TyreBody& body, TyreContact& w, float h, float
             locked = true;
         } else {
             float dir = Sign(needed);
-            float omegaBraked = omega - dir * brakeImpulse / inertia;
-            fx = StoppingForce(omegaBraked * r - vx, h * (w.kx + wheelTerm), limitX);
+            float omegaBraked = omega - dir * t.brakeSpin;
+            fx = StoppingForce(omegaBraked * r - vx, t.hkxWheel, limitX);
             omega = omegaBraked - fx * r * h / inertia;
             if (dir * omega < 0.0f)
                 omega = 0.0f;
         }
     } else {
-        fx = StoppingForce(omega * r - vx, h * (w.kx + wheelTerm), limitX);
+        fx = StoppingForce(omega * r - vx, t.hkxWheel, limitX);
         omega -= fx * r * h / inertia;
     }
 
-    Vector2 f = tyre::ClampToEllipse({fx, fy}, peakX, peakY);
+    Vector2 f = tyre::ClampToEllipse({fx, fy}, t.peakX, t.peakY);
     if (!locked && f.x != fx)
         omega += (fx - f.x) * r * h / inertia;  // the force the ground did not take stays in the wheel
     fx = f.x;
     fy = f.y;
     w.angularVelocity = omega;
 }
+
+}  // namespace
+
+namespace {
+
+// Four wheels side by side. Within a sub-step every wheel sees the body as the sub-step found it,
+// so a car's wheels are independent there and are solved four at a time: each lane does exactly
+// the arithmetic SolveWheel does for its wheel (both sides of every branch, then the one its wheel
+// takes is kept), so the results agree with it bit for bit; only the slip angle's arc tangent stays
+// a call per wheel.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t M4 __attribute__((vector_size(16)));  // all bits set where true
+
+inline F4 Splat(float v) {
+    return F4{v, v, v, v};
+}
+inline F4 Select(M4 m, F4 a, F4 b) {
+    return (F4)((m & (M4)a) | (~m & (M4)b));
+}
+inline F4 Abs(F4 v) {
+    return (F4)((M4)v & M4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+}
+// As std::max, std::min and std::clamp compare, so NaNs and signed zeros come out as they do.
+inline F4 Max(F4 a, F4 b) {
+    return Select(a < b, b, a);
+}
+inline F4 Clamp(F4 v, F4 lo, F4 hi) {
+    F4 x = Select(v < lo, lo, v);
+    return Select(hi < x, hi, x);
+}
+inline F4 Sign(F4 v) {
+    return Select(v > 0.0f, Splat(1.0f), Select(v < 0.0f, Splat(-1.0f), Splat(0.0f)));
+}
+inline F4 Sqrt(F4 v) {
+#if defined(__SSE__)
+    return (F4)_mm_sqrt_ps((__m128)v);
+#elif defined(__aarch64__)
+    return (F4)vsqrtq_f32((float32x4_t)v);
+#else
+    return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+inline F4 StoppingForces(F4 speed, F4 hk, F4 limit) {
+    F4 held = Clamp(speed / hk, -limit, limit);
+    F4 full = Select(speed > 0.0f, limit, Select(speed < 0.0f, -limit, Splat(0.0f)));
+    return Select(hk > 1e-12f, held, full);
+}
+
+struct Curves4 {
+    F4 extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
+};
+
+inline bool Any(M4 m) {
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+}
+
+// WheelFrictionCurve::Evaluate per lane; a segment no `live` lane is on is left out.
+inline F4 Evaluate(const Curves4& c, F4 slip, M4 live) {
+    F4 s = Abs(slip);
+    F4 es = Max(c.extremumSlip, Splat(1e-6f));
+    const M4 rises = s < es, falls = ~rises & (s < c.asymptoteSlip);
+    F4 value = c.asymptoteValue;
+    if (Any(falls & live)) {
+        F4 t2 = (s - es) / (c.asymptoteSlip - es);
+        F4 falling = c.extremumValue + (c.asymptoteValue - c.extremumValue) * t2 * t2 * (3.0f - 2.0f * t2);
+        value = Select(falls, falling, value);
+    }
+    if (Any(rises & live)) {
+        F4 t1 = s / es;
+        F4 rising = c.extremumValue * t1 * (2.0f - t1);
+        value = Select(rises, rising, value);
+    }
+    value *= c.stiffness;
+    return Select(slip < 0.0f, -value, value);
+}
+
+// Four wheels' step terms and state, one lane each. Lanes past the last wheel stay idle (unloaded,
+// no torque) and are never read back.
+struct Lanes {
+    int count = 0;
+    F4 inertia, brakeImpulse, brakeSpin, motorSpin, dampingDivisor, wheelTerm;
+    F4 radius, load, hkx, hky, hkxWheel, peakX, peakY, forwardScale, sidewaysScale;
+    F4 armX, armY, armZ, groundX, groundY, groundZ;
+    F4 forwardX, forwardY, forwardZ, sidewaysX, sidewaysY, sidewaysZ;
+    Curves4 forwardCurve, sidewaysCurve;
+    M4 loaded, braking;
+    bool anyBraking = false;
+    F4 omega, forwardSlip, sidewaysSlip;  // state and results of the last sub-step
+};
+
+void Load(Lanes& l, std::span<TyreContact> wheels, const WheelStepTerms* terms) {
+    l = Lanes{};
+    l.count = static_cast<int>(wheels.size());
+    l.inertia = l.dampingDivisor = l.radius = l.forwardScale = l.sidewaysScale = Splat(1.0f);
+    for (int i = 0; i < l.count; ++i) {
+        const TyreContact& w = wheels[static_cast<size_t>(i)];
+        const WheelStepTerms& t = terms[i];
+        l.inertia[i] = t.inertia;
+        l.brakeImpulse[i] = t.brakeImpulse;
+        l.brakeSpin[i] = t.brakeSpin;
+        l.motorSpin[i] = t.motorSpin;
+        l.dampingDivisor[i] = t.dampingDivisor;
+        l.wheelTerm[i] = t.wheelTerm;
+        l.radius[i] = w.radius;
+        l.load[i] = w.load;
+        l.hkx[i] = t.hkx;
+        l.hky[i] = t.hky;
+        l.hkxWheel[i] = t.hkxWheel;
+        l.peakX[i] = t.peakX;
+        l.peakY[i] = t.peakY;
+        l.forwardScale[i] = t.forwardScale;
+        l.sidewaysScale[i] = t.sidewaysScale;
+        l.armX[i] = t.arm.x, l.armY[i] = t.arm.y, l.armZ[i] = t.arm.z;
+        l.groundX[i] = w.groundVelocity.x, l.groundY[i] = w.groundVelocity.y, l.groundZ[i] = w.groundVelocity.z;
+        l.forwardX[i] = w.forward.x, l.forwardY[i] = w.forward.y, l.forwardZ[i] = w.forward.z;
+        l.sidewaysX[i] = w.sideways.x, l.sidewaysY[i] = w.sideways.y, l.sidewaysZ[i] = w.sideways.z;
+        const WheelFrictionCurve& f = w.forwardFriction;
+        const WheelFrictionCurve& s = w.sidewaysFriction;
+        l.forwardCurve.extremumSlip[i] = f.extremumSlip, l.forwardCurve.extremumValue[i] = f.extremumValue;
+        l.forwardCurve.asymptoteSlip[i] = f.asymptoteSlip, l.forwardCurve.asymptoteValue[i] = f.asymptoteValue;
+        l.forwardCurve.stiffness[i] = f.stiffness;
+        l.sidewaysCurve.extremumSlip[i] = s.extremumSlip, l.sidewaysCurve.extremumValue[i] = s.extremumValue;
+        l.sidewaysCurve.asymptoteSlip[i] = s.asymptoteSlip, l.sidewaysCurve.asymptoteValue[i] = s.asymptoteValue;
+        l.sidewaysCurve.stiffness[i] = s.stiffness;
+        l.loaded[i] = t.loaded ? -1 : 0;
+        l.braking[i] = t.brakeImpulse > 0.0f ? -1 : 0;
+        l.anyBraking = l.anyBraking || t.brakeImpulse > 0.0f;
+        l.omega[i] = w.angularVelocity;
+    }
+}
+
+// SolveWheel for the four lanes at once; the forces land in fx, fy.
+void SolveLanes(const TyreBody& body, Lanes& l, float h, float* fx, float* fy) {
+    F4 omega = l.omega + l.motorSpin;
+    omega /= l.dampingDivisor;
+
+    // Free wheels: the brake stops them but never turns them backwards.
+    const F4 spin = l.inertia * omega;
+    const F4 omegaFree = Select(Abs(spin) <= l.brakeImpulse, Splat(0.0f), omega - Sign(omega) * l.brakeSpin);
+
+    // Wheels on the ground.
+    const Vector3 v = body.velocity, w = body.angularVelocity;
+    const F4 vcx = (v.x + (w.y * l.armZ - w.z * l.armY)) - l.groundX;
+    const F4 vcy = (v.y + (w.z * l.armX - w.x * l.armZ)) - l.groundY;
+    const F4 vcz = (v.z + (w.x * l.armY - w.y * l.armX)) - l.groundZ;
+    const F4 vx = vcx * l.forwardX + vcy * l.forwardY + vcz * l.forwardZ;
+    const F4 vy = vcx * l.sidewaysX + vcy * l.sidewaysY + vcz * l.sidewaysZ;
+    const F4 r = l.radius;
+
+    const F4 surface = omega * r;
+    const F4 reference = Max(Abs(vx), Splat(tyre::kLowSpeed));
+    const F4 forwardSlip = (surface - vx) / reference;
+    // tyre::SlipAngle: the ratio for all four at once, the arc tangent per wheel.
+    const F4 ratio = Abs(vy / reference);
+    F4 angle = Splat(0.0f);
+    for (int i = 0; i < l.count; ++i)
+        if (l.loaded[i])
+            angle[i] = std::atan(ratio[i]);
+    const M4 signBit = M4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    const F4 sidewaysSlip = (F4)(((M4)angle & ~signBit) | ((M4)vy & signBit));
+
+    // tyre::CombinedForceScaled.
+    const F4 sx = forwardSlip / l.forwardScale;
+    const F4 sy = sidewaysSlip / l.sidewaysScale;
+    const F4 rho = Sqrt(sx * sx + sy * sy);
+    const M4 noSlip = rho < 1e-9f;
+    const F4 muX =
+        Select(noSlip, Splat(0.0f), Evaluate(l.forwardCurve, rho * l.forwardCurve.extremumSlip, l.loaded) * (sx / rho));
+    const F4 muY = Select(noSlip, Splat(0.0f),
+                          -(Evaluate(l.sidewaysCurve, rho * l.sidewaysCurve.extremumSlip, l.loaded) * (sy / rho)));
+
+    // tyre::StaticGripWeight.
+    F4 u = Abs(vx);
+    u = Select(u < Abs(surface), Abs(surface), u);
+    u = Select(u < Abs(vy), Abs(vy), u);
+    const F4 grip = Clamp(1.0f - u / tyre::kLowSpeed, Splat(0.0f), Splat(1.0f));
+    const F4 limitX = Max(Abs(muX) * l.load, l.peakX * grip);
+    const F4 limitY = Max(Abs(muY) * l.load, l.peakY * grip);
+
+    F4 forceY = StoppingForces(-vy, l.hky, limitY);
+
+    // No brake, and (only worked out while a wheel brakes) the brake holding the wheel still or
+    // slipping.
+    const F4 free = StoppingForces(omega * r - vx, l.hkxWheel, limitX);
+    F4 forceX = free;
+    F4 omegaGrounded = omega - free * r * h / l.inertia;
+    M4 locks = M4{0, 0, 0, 0};
+    if (l.anyBraking) {
+        const F4 held = StoppingForces(-vx, l.hkx, limitX);
+        const F4 needed = l.inertia * omega - held * r * h;
+        locks = l.braking & (Abs(needed) <= l.brakeImpulse);
+        const F4 dir = Sign(needed);
+        const F4 omegaBraked = omega - dir * l.brakeSpin;
+        const F4 slipping = StoppingForces(omegaBraked * r - vx, l.hkxWheel, limitX);
+        F4 omegaSlipping = omegaBraked - slipping * r * h / l.inertia;
+        omegaSlipping = Select(dir * omegaSlipping < 0.0f, Splat(0.0f), omegaSlipping);
+        forceX = Select(l.braking, Select(locks, held, slipping), forceX);
+        omegaGrounded = Select(l.braking, Select(locks, Splat(0.0f), omegaSlipping), omegaGrounded);
+    }
+
+    // tyre::ClampToEllipse; the scaling back and the flat case only where a wheel needs them.
+    const M4 flat = (l.peakX <= 0.0f) | (l.peakY <= 0.0f);
+    const F4 ex = forceX / l.peakX, ey = forceY / l.peakY;
+    const F4 e = ex * ex + ey * ey;
+    const M4 outside = ~flat & ~(e <= 1.0f);
+    F4 clampedX = forceX, clampedY = forceY;
+    if (Any(outside & l.loaded)) {
+        const F4 k = 1.0f / Sqrt(e);
+        clampedX = Select(outside, forceX * k, clampedX);
+        clampedY = Select(outside, forceY * k, clampedY);
+    }
+    if (Any(flat & l.loaded)) {
+        clampedX = Select(flat, Select(l.peakX > 0.0f, Clamp(forceX, -l.peakX, l.peakX), Splat(0.0f)), clampedX);
+        clampedY = Select(flat, Select(l.peakY > 0.0f, Clamp(forceY, -l.peakY, l.peakY), Splat(0.0f)), clampedY);
+    }
+    omegaGrounded = Select(~locks & (clampedX != forceX),
+                           omegaGrounded + (forceX - clampedX) * r * h / l.inertia, omegaGrounded);
+
+    l.omega = Select(l.loaded, omegaGrounded, omegaFree);
+    l.forwardSlip = Select(l.loaded, forwardSlip, Splat(0.0f));
+    l.sidewaysSlip = Select(l.loaded, sidewaysSlip, Splat(0.0f));
+    const F4 outX = Select(l.loaded, clampedX, Splat(0.0f));
+    const F4 outY = Select(l.loaded, clampedY, Splat(0.0f));
+    for (int i = 0; i < l.count; ++i) fx[i] = outX[i], fy[i] = outY[i];
+}
+
+void Store(const Lanes& l, std::span<TyreContact> wheels) {
+    for (int i = 0; i < l.count; ++i) {
+        TyreContact& w = wheels[static_cast<size_t>(i)];
+        w.angularVelocity = l.omega[i];
+        w.forwardSlip = l.forwardSlip[i];
+        w.sidewaysSlip = l.sidewaysSlip[i];
+    }
+}
+
+}  // namespace
 
 void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angularAcceleration,
                       std::span<TyreContact> wheels, float dt, int substeps) {
@@ -143,26 +431,29 @@ void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angula
         w.ky = InverseEffectiveMass(body, w.sideways, w.applicationPoint, w.point) / share;
     }
 
-    constexpr int kMaxWheels = 16;
+    constexpr size_t kMaxWheels = 16;
+    const size_t held = std::min(wheels.size(), kMaxWheels);
+    WheelStepTerms terms[kMaxWheels];
+    for (size_t k = 0; k < held; ++k) terms[k] = TermsOf(body, wheels[k], h);
+    Lanes lanes[kMaxWheels / 4];
+    const size_t laneGroups = (held + 3) / 4;
+    for (size_t g = 0; g < laneGroups; ++g)
+        Load(lanes[g], wheels.subspan(g * 4, std::min(held - g * 4, size_t(4))), terms + g * 4);
     float fx[kMaxWheels], fy[kMaxWheels];
     for (int s = 0; s < substeps; ++s) {
         body.velocity += linearAcceleration * h;
         body.angularVelocity += angularAcceleration * h;
-        size_t i = 0;
-        for (auto& w : wheels) {
+        for (size_t g = 0; g < laneGroups; ++g) SolveLanes(body, lanes[g], h, fx + g * 4, fy + g * 4);
+        // More wheels than the scratch holds: those apply at once (sequentially).
+        for (size_t k = held; k < wheels.size(); ++k) {
+            auto& w = wheels[k];
             float x, y;
-            SolveWheel(body, w, h, x, y);
-            if (i < kMaxWheels) {
-                fx[i] = x, fy[i] = y;
-            } else {
-                // More wheels than the scratch holds: apply at once (sequentially).
-                Vector3 j = (w.forward * x + w.sideways * y) * h;
-                w.impulse += j;
-                body.ApplyImpulse(j, w.applicationPoint);
-            }
-            ++i;
+            SolveWheel(body, w, TermsOf(body, w, h), h, x, y);
+            Vector3 j = (w.forward * x + w.sideways * y) * h;
+            w.impulse += j;
+            body.ApplyImpulse(j, w.applicationPoint);
         }
-        for (size_t k = 0; k < std::min(wheels.size(), size_t(kMaxWheels)); ++k) {
+        for (size_t k = 0; k < held; ++k) {
             auto& w = wheels[k];
             if (fx[k] == 0.0f && fy[k] == 0.0f)
                 continue;
@@ -174,6 +465,7 @@ void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angula
             body.angularVelocity += w.spinPerForward * jx + w.spinPerSideways * jy;
         }
     }
+    for (size_t g = 0; g < laneGroups; ++g) Store(lanes[g], wheels.subspan(g * 4, std::min(held - g * 4, size_t(4))));
 }
 
 }  // namespace engine

@@ -69,11 +69,6 @@ class TyreSolver {
 public:
     static void Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angularAcceleration,
                      std::span<TyreContact> wheels, float dt, int substeps);
-
-private:
-    // One wheel for one sub-step: updates its spin and slips and returns its tyre force in
-    // (forward, sideways) components, N.
-    static void SolveWheel(const TyreBody& body, TyreContact& w, float h, float& fx, float& fy);
 };
 
 }  // namespace engine

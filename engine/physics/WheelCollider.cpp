@@ -80,6 +80,11 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
 }
 
 Rigidbody* WheelCollider::attachedRigidbody() const {
+    // Game code asks every step (the anti-roll bar): the body the wheel's group was formed around
+    // is the one its tyres push, so it answers without a walk up the hierarchy while it lives.
+    if (group_)
+        if (Rigidbody* body = group_->body())
+            return body;
     return GetComponentInParent<Rigidbody>();
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Reflection.h"
 
 namespace engine {
@@ -18,10 +21,28 @@ struct WheelFrictionCurve {
     float asymptoteValue = 0.5f;  ///< friction coefficient of a sliding tyre
     float stiffness = 1.0f;       ///< multiplier of every value (≥ 0)
 
-    // Signed: Evaluate(-s) = -Evaluate(s).
-    float Evaluate(float slip) const;
+    // Signed: Evaluate(-s) = -Evaluate(s). Inline: the tyre solver asks twice per wheel and sub-step.
+    float Evaluate(float slip) const {
+        float s = std::fabs(slip);
+        float es = std::max(extremumSlip, 1e-6f);
+        float value;
+        if (s < es) {
+            // Hermite from (0, 0) to the peak with zero slope there; with a start slope of
+            // 2 × value / slip it is exactly the parabola t·(2 − t), which never overshoots the peak.
+            float t = s / es;
+            value = extremumValue * t * (2.0f - t);
+        } else if (s < asymptoteSlip) {
+            // Hermite with zero slope at both ends (smoothstep) from the peak to the asymptote.
+            float t = (s - es) / (asymptoteSlip - es);
+            value = extremumValue + (asymptoteValue - extremumValue) * t * t * (3.0f - 2.0f * t);
+        } else {
+            value = asymptoteValue;
+        }
+        value *= stiffness;
+        return slip < 0.0f ? -value : value;
+    }
     // The largest value the curve reaches, stiffness included.
-    float PeakValue() const;
+    float PeakValue() const { return std::max(extremumValue, asymptoteValue) * stiffness; }
 
     // Defaults that suit a road tyre for each direction.
     static WheelFrictionCurve DefaultForward() { return {}; }

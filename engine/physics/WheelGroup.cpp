@@ -52,7 +52,8 @@ void WheelGroup::Join(WheelCollider* wheel) {
     group->wheels_.push_back(wheel);
     wheel->group_ = group;
     if (!reg.listening) {
-        reg.token = PhysicsWorld::Instance().AddPreStepListener([](float dt) { StepAll(dt); });
+        // Wheels read poses, cast and add forces; they move nothing in the scene.
+        reg.token = PhysicsWorld::Instance().AddPreStepListener([](float dt) { StepAll(dt); }, false);
         reg.listening = true;
     }
 }

@@ -23,6 +23,8 @@ public:
 
     explicit WheelGroup(Rigidbody* body);
     void Step(float dt);
+    // The body the wheels belong to, or null once it is gone (or when they had none).
+    Rigidbody* body() const { return body_.get(); }
 
 private:
     static void StepAll(float dt);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/physics/TyreModel.h"
@@ -88,6 +90,37 @@ TEST(WheelTyreModelTest, SlipsUseTheLowSpeedFloor) {
     EXPECT_FLOAT_EQ(tyre::StaticGripWeight(0.0f, 0.0f, 0.0f), 1.0f);
     EXPECT_FLOAT_EQ(tyre::StaticGripWeight(10.0f, 10.0f, 0.0f), 0.0f);
     EXPECT_FLOAT_EQ(tyre::StaticGripWeight(0.0f, 10.0f, 0.0f), 0.0f);  // spinning on the spot
+}
+
+// The solver's slip angle is atan2 of the side speed over a positive reference speed, taken through
+// one atan of the ratio: it agrees with the library's atan2 (to the bit where that works the same
+// way, within an ulp anywhere) across a creep to a slide and every reference speed, and keeps the
+// edges: signed zeros, ±π/2 for an infinite side speed, NaN through.
+TEST(WheelTyreModelTest, SlipAngleIsAtan2OfTheSideSpeedOverTheReference) {
+    const auto ulps = [](float a, float b) {
+        int32_t ia, ib;
+        std::memcpy(&ia, &a, sizeof ia);
+        std::memcpy(&ib, &b, sizeof ib);
+        const int64_t ka = ia < 0 ? int64_t(INT32_MIN) - ia : ia, kb = ib < 0 ? int64_t(INT32_MIN) - ib : ib;
+        return ka > kb ? ka - kb : kb - ka;
+    };
+    for (float reference = 1.0f; reference < 2000.0f; reference *= 1.37f) {
+        for (float side = 1e-7f; side < 1e5f; side *= 1.013f) {
+            for (float y : {side, -side})
+                ASSERT_LE(ulps(tyre::SlipAngle(y, reference), std::atan2(y, reference)), 1) << y << " over " << reference;
+        }
+    }
+    struct Case {
+        float side, reference, expected;
+    } cases[] = {
+        {0.0f, 1.0f, 0.0f},
+        {5.0f, 5.0f, std::atan(1.0f)},
+        {INFINITY, 3.0f, std::atan2(1.0f, 0.0f)},
+        {-INFINITY, 3.0f, -std::atan2(1.0f, 0.0f)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tyre::SlipAngle(c.side, c.reference), c.expected) << c.side;
+    EXPECT_TRUE(std::signbit(tyre::SlipAngle(-0.0f, 2.0f)));
+    EXPECT_TRUE(std::isnan(tyre::SlipAngle(NAN, 2.0f)));
 }
 
 TEST(WheelTyreModelTest, SuspensionHoldsItsShareAtTheTargetAndDampsWithoutOvershoot) {
@@ -225,4 +258,73 @@ TEST_F(WheelTyreSolverTest, SideForceFollowsTheSideCurveAtSpeedAndStaticGripAtRe
     wheel.angularVelocity = 0.0f;
     TyreSolver::Step(body, Vector3::zero(), Vector3::zero(), std::span(&wheel, 1), 0.02f, 10);
     EXPECT_NEAR(body.velocity.x, 0.0f, 1e-6f);
+}
+
+// A body's first sixteen wheels are solved side by side, four at a time, and any beyond them one by
+// one; both must give the same wheel to the bit. Each case sits one loaded wheel once as a body's
+// only wheel and once behind sixteen idle ones (airborne, no torque: they push nothing), and
+// compares the wheel's spin and slips: on a real body over one sub-step (the two paths hand the
+// impulse to the body in different but equivalent sums), and on an immovable rig over many.
+TEST_F(WheelTyreSolverTest, WheelsSolvedSideBySideMatchWheelsSolvedOneByOne) {
+    struct Case {
+        const char* what;
+        float load, speed, sideSpeed, spin, motor, brake;
+        WheelFrictionCurve forward, sideways;
+    };
+    // Curves whose values are no round numbers, so any change in the order of the arithmetic shows.
+    const WheelFrictionCurve road{0.13f, 1.07f, 0.55f, 0.83f, 0.93f}, side{0.21f, 0.97f, 0.63f, 0.71f, 1.13f};
+    const Case cases[] = {
+        {"rolling under drive", 3000, 12, 0.3f, 23, 400, 0, road, side},
+        {"spinning up past the asymptote", 3000, 3, 0, 40, 3000, 0, road, side},
+        {"braking until it locks", 3000, 15, 0.5f, 30, 0, 2500, road, side},
+        {"a weak brake that slips", 4000, 20, 0, 40, 0, 300, road, side},
+        {"sliding sideways at a crawl", 2000, 0.2f, 0.4f, 0.3f, 0, 0, road, side},
+        {"parked with the brake on", 2500, 0, 0.01f, 0, 0, 800, road, side},
+        {"reversing", 3000, -4, -0.2f, -8, -300, 0, road, WheelFrictionCurve{0.21f, 0.97f, 0.63f, 0.71f, 0.4f}},
+        {"no grip at all", 3000, 10, 1, 20, 200, 0, WheelFrictionCurve{0.13f, 1.07f, 0.55f, 0.83f, 0.0f}, WheelFrictionCurve{0.21f, 0.97f, 0.63f, 0.71f, 0.0f}},
+        {"in the air", 0, 10, 0, 25, 150, 100, road, side},
+    };
+    for (bool onRig : {false, true}) {
+        for (const auto& c : cases) {
+            TyreContact w;
+            w.radius = 0.33f;
+            w.inertia = 1.2f;
+            w.dampingRate = 0.25f;
+            w.motorTorque = c.motor;
+            w.brakeTorque = c.brake;
+            w.forwardFriction = c.forward;
+            w.sidewaysFriction = c.sideways;
+            w.grounded = c.load > 0.0f;
+            w.load = c.load;
+            w.point = Vector3(0.8f, -0.3f, 1.3f);
+            w.applicationPoint = Vector3(0.8f, -0.2f, 1.3f);
+            w.forward = Vector3::forward();
+            w.sideways = Vector3::right();
+            w.angularVelocity = c.spin;
+            TyreBody start;
+            if (!onRig) {
+                start.inverseMass = 1.0f / 1200.0f;
+                start.inverseInertia = Vector3(1.0f / 1500.0f, 1.0f / 1800.0f, 1.0f / 600.0f);
+                start.rotation = Quaternion::Euler(2, 30, -1);
+                start.angularVelocity = Vector3(0.01f, 0.2f, -0.02f);
+            }
+            start.velocity = Vector3(c.sideSpeed, 0, c.speed);
+
+            TyreBody alone = start, behind = start;
+            std::vector<TyreContact> one{w};
+            std::vector<TyreContact> seventeen(16);
+            for (auto& idle : seventeen) idle.grounded = false;
+            seventeen.push_back(w);
+            const int steps = onRig ? 5 : 1, substeps = onRig ? 100 : 1;
+            for (int step = 0; step < steps; ++step) {
+                TyreSolver::Step(alone, Vector3::zero(), Vector3::zero(), one, 0.02f, substeps);
+                TyreSolver::Step(behind, Vector3::zero(), Vector3::zero(), seventeen, 0.02f, substeps);
+            }
+            const TyreContact &a = one[0], &b = seventeen.back();
+            const char* where = onRig ? "on the rig" : "on a body";
+            EXPECT_EQ(a.angularVelocity, b.angularVelocity) << c.what << ", " << where;
+            EXPECT_EQ(a.forwardSlip, b.forwardSlip) << c.what << ", " << where;
+            EXPECT_EQ(a.sidewaysSlip, b.sidewaysSlip) << c.what << ", " << where;
+        }
+    }
 }

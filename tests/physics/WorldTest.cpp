@@ -61,6 +61,36 @@ TEST_F(WorldTest, PreStepListenersRunInOrderBeforeTheWorldMoves) {
     EXPECT_EQ(order.size(), 3u);
 }
 
+// A listener may move things before the world steps (the default), or promise it only reads and
+// pushes, which lets the step share one scene sync with it. Either way the step sees the scene as
+// the listener left it: a box teleported by a moving listener starts its fall from the new place,
+// and a ray cast by a read-only one sees a box the game moved just before the step.
+TEST_F(WorldTest, ListenersSeeAndLeaveTheSceneInStepWhetherTheyMoveItOrOnlyRead) {
+    Ground(0.0f);
+    Rigidbody* box = Box({0, 5, 0});
+    auto mover = world().AddPreStepListener([&](float) { box->transform()->SetPosition({30, 5, 0}); });
+    Step();
+    EXPECT_NEAR(box->position().x, 30.0f, 1e-5f);
+    EXPECT_LT(box->position().y, 5.0f);  // moved and fell in the same step
+    world().RemovePreStepListener(mover);
+
+    Rigidbody* target = Box({60, 0.5f, 0});
+    bool hit = false;
+    auto reader = world().AddPreStepListener(
+        [&](float) {
+            RaycastHit h;
+            hit = world().Raycast({70, 0.5f, 0}, {-1, 0, 0}, h, 5.0f);
+        },
+        false);
+    target->transform()->SetPosition({66, 0.5f, 0});  // into the ray's reach just before the step
+    Step();
+    EXPECT_TRUE(hit);
+    target->transform()->SetPosition({60, 0.5f, 0});
+    Step();
+    EXPECT_FALSE(hit);
+    world().RemovePreStepListener(reader);
+}
+
 TEST_F(WorldTest, DisabledOrInactiveCollidersLeaveTheWorld) {
     Ground(0.0f);
     Rigidbody* box = Box({0, 0.5f, 0});
