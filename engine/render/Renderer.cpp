@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderRegistry.h"
+#include "engine/render/TrailRenderer.h"
 
 namespace engine {
 
@@ -38,6 +40,8 @@ bool Renderer::isVisible() const {
 }
 
 void Renderer::OnEnable() {
+    asMeshRenderer = dynamic_cast<MeshRenderer*>(this);
+    asTrailRenderer = dynamic_cast<TrailRenderer*>(this);
     RenderRegistry::Add<Renderer>(RenderRegistry::renderers(), this, registrySlot);
 }
 void Renderer::OnDisable() {

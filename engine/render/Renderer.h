@@ -11,6 +11,9 @@
 
 namespace engine {
 
+class MeshRenderer;
+class TrailRenderer;
+
 // Base of everything drawn in the scene. Materials are shared assets: the list is read and assigned as
 // a whole, and colour changes for one renderer go through its property block. isVisible() says
 // whether the renderer was inside some camera's view in the last rendered frame; the culling runs on
@@ -21,7 +24,7 @@ public:
 
     std::vector<MaterialPtr> materials() const { return materials_; }
     void SetMaterials(std::vector<MaterialPtr> materials) { materials_ = std::move(materials); }
-    std::vector<MaterialPtr> sharedMaterials() const { return materials_; }
+    const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
     void SetSharedMaterials(std::vector<MaterialPtr> materials) { materials_ = std::move(materials); }
     // The first material (null when the list is empty); setting it replaces the first slot.
     MaterialPtr material() const { return materials_.empty() ? nullptr : materials_.front(); }
@@ -55,6 +58,9 @@ public:
     // Render bookkeeping.
     void MarkVisible(std::uint64_t frame) { visibleFrame_ = frame; }
     int registrySlot = -1;
+    // What this renderer is, found once when it is enabled, so a frame needs no casts.
+    MeshRenderer* asMeshRenderer = nullptr;
+    TrailRenderer* asTrailRenderer = nullptr;
 
 protected:
     Renderer() = default;
