@@ -226,7 +226,7 @@ void StartToFirstFrame(benchmark::State& state) {
 // Runs the game program with these arguments; false when it could not be run or failed.
 bool RunProgram(const std::vector<std::string>& args, double& seconds, long& maxRssKb) {
     std::vector<char*> argv;
-    std::string exe = CURBSIDE_BINARY_DIR "/app/curbside";
+    std::string exe = CURBSIDE_BINARY_DIR "/curbside";
     argv.push_back(exe.data());
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());

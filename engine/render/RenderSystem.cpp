@@ -186,6 +186,11 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
 RenderSystem::~RenderSystem() {
     if (gInstance == this)
         gInstance = nullptr;
+    // The views point into this system's lists.
+    auto& views = RenderRegistry::headlessViews();
+    if (!views.empty() && !scratch_->views.empty() && views.front().frustum >= scratch_->views.data() &&
+        views.front().frustum < scratch_->views.data() + scratch_->views.size())
+        views.clear();
 }
 
 RenderSystem* RenderSystem::instance() {
@@ -449,30 +454,35 @@ void RenderSystem::Gather(bool current) {
 }
 
 // Headless with the null backend nothing reads the draw lists, so a frame only does what the game
-// itself can observe: trails take their points and renderers learn whether a camera sees them. The
-// full frame (and the overlay) is built on demand when someone asks for it.
+// itself can observe: trails take their points and the renderers whose visibility is asked learn
+// whether a camera sees them. The full frame (and the overlay) is built on demand when read.
 void RenderSystem::MarkVisibility() {
     Scratch& s = *scratch_;
     const float now = Time::time();
-    s.views.clear();
-    for (const Camera* cam : RenderRegistry::cameras())
-        s.views.push_back(Frustum::FromMatrix(cam->projectionMatrix() * cam->worldToCameraMatrix()));
     const auto& cams = RenderRegistry::cameras();
-    s.entries.clear();
+    s.views.clear();
+    for (const Camera* cam : cams)
+        s.views.push_back(Frustum::FromMatrix(cam->projectionMatrix() * cam->worldToCameraMatrix()));
+    auto& views = RenderRegistry::headlessViews();
+    views.clear();
+    for (std::size_t ci = 0; ci < cams.size(); ++ci) views.push_back({&s.views[ci], cams[ci]->cullingMask()});
     for (Renderer* r : RenderRegistry::renderers()) {
         Bounds b;
         if (TrailRenderer* t = r->asTrailRenderer) {
             t->Sample(now);
+            if (!r->visibilityWatched())
+                continue;
             b = t->bounds();
+        } else if (!r->visibilityWatched()) {
+            continue;
         } else if (r->asMeshRenderer && r->asMeshRenderer->drawnMesh()) {
             b = r->bounds();
         } else {
             continue;
         }
         const int bit = 1 << (r->gameObject()->layer() & 31);
-        s.entries.push_back(Entry{r, b, 0, 0, bit, nullptr, Color(0, 0, 0, 0)});
-        for (std::size_t ci = 0; ci < cams.size(); ++ci)
-            if ((cams[ci]->cullingMask() & bit) && s.views[ci].Intersects(b)) {
+        for (const RenderRegistry::View& v : views)
+            if ((v.cullingMask & bit) && v.frustum->Intersects(b)) {
                 r->MarkVisible(RenderRegistry::currentFrame());
                 break;
             }
@@ -530,6 +540,7 @@ void RenderSystem::Render() {
     if (skip) {
         MarkVisibility();
     } else {
+        RenderRegistry::headlessViews().clear();
         Gather(/*current=*/true);
         backend_->Render(frame_);
     }

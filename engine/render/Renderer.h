@@ -40,8 +40,10 @@ public:
     // World-space box around what is drawn.
     virtual Bounds bounds() const;
     // In some camera's view in the last rendered frame (false before the first one, and while
-    // disabled or inactive).
+    // disabled or inactive). A frame the null backend does not draw tests only the renderers that
+    // have been asked this; the first question is answered from that frame's views at once.
     bool isVisible() const;
+    bool visibilityWatched() const { return visibilityWatched_; }
 
     bool castShadows = true;
     bool receiveShadows = true;
@@ -73,7 +75,8 @@ protected:
 private:
     std::vector<MaterialPtr> materials_;
     MaterialPropertyBlock block_;
-    std::uint64_t visibleFrame_ = 0;
+    mutable std::uint64_t visibleFrame_ = 0;
+    mutable bool visibilityWatched_ = false;
 };
 
 }  // namespace engine

@@ -190,3 +190,21 @@ TEST(HeadlessFrame, AgreesWithAFullFrame) {
     EXPECT_GT(expect.visible, 0);
     EXPECT_LT(expect.visible, expect.renderers) << "the scene has renderers out of view";
 }
+
+// Headless, only renderers someone asks about are tested each frame: the first question is answered
+// from the last frame's views, and from then on the answer follows the renderer as it moves.
+TEST_F(Culling, HeadlessVisibilityAnswersAtOnceAndFollowsMoves) {
+    MeshRenderer* ahead = BoxAt({0, 0, 10}, "ahead");
+    MeshRenderer* behind = BoxAt({0, 0, -10}, "behind");
+    render.Render();
+    EXPECT_TRUE(ahead->isVisible());
+    EXPECT_FALSE(behind->isVisible());
+    ahead->transform()->SetPosition({0, 0, -10});
+    behind->transform()->SetPosition({0, 0, 10});
+    render.Render();
+    EXPECT_FALSE(ahead->isVisible());
+    EXPECT_TRUE(behind->isVisible());
+    ahead->gameObject()->SetActive(false);
+    render.Render();
+    EXPECT_FALSE(ahead->isVisible()) << "inactive";
+}
