@@ -59,7 +59,9 @@ void RunFrames(benchmark::State& state, RenderSystem& render, bool full = true) 
     render.Render();  // first frame uploads every mesh; measure the steady state
     for (auto _ : state) {
         render.Render();
-        benchmark::DoNotOptimize(render.stats().visible);
+        // Reading the numbers builds a headless frame's lists, so only a full frame reads them here.
+        if (full)
+            benchmark::DoNotOptimize(render.stats().visible);
     }
     state.counters["renderers"] = render.stats().renderers;
     state.counters["visible"] = render.stats().visible;
