@@ -182,23 +182,34 @@ struct ActivationLists {
     std::vector<Ref<GameObject>> objs;
     std::vector<Ref<Component>> comps;
 };
-thread_local std::vector<std::unique_ptr<ActivationLists>> tActivationLists;
-thread_local std::size_t tActivationDepth = 0;
+// Set once the thread's lists are destroyed (objects switched while the thread winds down get
+// lists of their own); trivially destructible, so it stays readable.
+thread_local bool tActivationListsGone = false;
+struct ActivationStack {
+    std::vector<std::unique_ptr<ActivationLists>> levels;
+    std::size_t depth = 0;
+    ~ActivationStack() { tActivationListsGone = true; }
+};
+thread_local ActivationStack tActivation;
 }  // namespace
 
 void Lifecycle::ApplyActivation(GameObject* go) {
-    if (tActivationDepth == tActivationLists.size())
-        tActivationLists.push_back(std::make_unique<ActivationLists>());
-    ActivationLists& lists = *tActivationLists[tActivationDepth++];
+    ActivationLists own;
+    ActivationStack* stack = tActivationListsGone ? nullptr : &tActivation;
+    if (stack && stack->depth == stack->levels.size())
+        stack->levels.push_back(std::make_unique<ActivationLists>());
+    ActivationLists& lists = stack ? *stack->levels[stack->depth++] : own;
     struct Leave {
         ActivationLists& lists;
+        ActivationStack* stack;
         ~Leave() {
             lists.tree.clear();
             lists.objs.clear();  // lets go of the handles
             lists.comps.clear();
-            --tActivationDepth;
+            if (stack)
+                --stack->depth;
         }
-    } leave{lists};
+    } leave{lists, stack};
     // Flags first for the whole subtree, so that callbacks see a consistent hierarchy.
     std::vector<GameObject*>& tree = lists.tree;
     CollectTree(go, tree);
