@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/BlockPool.h"
 
 namespace engine {
 
@@ -23,6 +24,10 @@ struct AudioPlayback {
     bool finished = false;
     bool paused = false;  // by the source or by the listener pause, this frame
     VoiceParams params;   // as computed this frame
+
+    // Sounds start and end all the time; their records come from the block pool.
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { BlockPool::Release(p, size); }
 
     // Moves a position on by `delta` seconds of clip time, wrapping inside the loop when looping.
     // Returns false when a non-looping clip ran past its end.

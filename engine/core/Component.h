@@ -80,6 +80,11 @@ public:
     // Between OnEnable and OnDisable.
     bool isLive() const { return live_; }
 
+    // Bits an engine module keeps here to remember what kind of component this is, worked out once
+    // on first use instead of a cast every frame (the interface marks its rectangles, groups,
+    // graphics, selectables and canvases). 0: not classified yet.
+    mutable unsigned char moduleKind = 0;
+
 protected:
     Component();
     // Behaviours switch this; plain components stay enabled.

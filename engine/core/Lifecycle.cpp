@@ -1,6 +1,7 @@
 #include "engine/core/Lifecycle.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/core/Engine.h"
 #include "engine/core/FrameClock.h"
@@ -173,17 +174,53 @@ void Lifecycle::Refresh(Component* c) {
     }
 }
 
-void Lifecycle::ApplyActivation(GameObject* go) {
-    // Flags first for the whole subtree, so that callbacks see a consistent hierarchy.
+namespace {
+// ApplyActivation's lists, one set per nesting level (callbacks activate further objects), kept
+// between calls so switching an object on or off allocates nothing once warm.
+struct ActivationLists {
     std::vector<GameObject*> tree;
+    std::vector<Ref<GameObject>> objs;
+    std::vector<Ref<Component>> comps;
+};
+// Set once the thread's lists are destroyed (objects switched while the thread winds down get
+// lists of their own); trivially destructible, so it stays readable.
+thread_local bool tActivationListsGone = false;
+struct ActivationStack {
+    std::vector<std::unique_ptr<ActivationLists>> levels;
+    std::size_t depth = 0;
+    ~ActivationStack() { tActivationListsGone = true; }
+};
+thread_local ActivationStack tActivation;
+}  // namespace
+
+void Lifecycle::ApplyActivation(GameObject* go) {
+    ActivationLists own;
+    ActivationStack* stack = tActivationListsGone ? nullptr : &tActivation;
+    if (stack && stack->depth == stack->levels.size())
+        stack->levels.push_back(std::make_unique<ActivationLists>());
+    ActivationLists& lists = stack ? *stack->levels[stack->depth++] : own;
+    struct Leave {
+        ActivationLists& lists;
+        ActivationStack* stack;
+        ~Leave() {
+            lists.tree.clear();
+            lists.objs.clear();  // lets go of the handles
+            lists.comps.clear();
+            if (stack)
+                --stack->depth;
+        }
+    } leave{lists, stack};
+    // Flags first for the whole subtree, so that callbacks see a consistent hierarchy.
+    std::vector<GameObject*>& tree = lists.tree;
     CollectTree(go, tree);
     for (GameObject* g : tree) {
         GameObject* p = g->ParentObject();
         g->activeInHierarchy_ = g->activeSelf_ && (!p || p->activeInHierarchy_);
     }
     // Callbacks may create, destroy or move objects; walk handles, not pointers.
-    std::vector<Ref<GameObject>> objs(tree.begin(), tree.end());
-    std::vector<Ref<Component>> comps;
+    std::vector<Ref<GameObject>>& objs = lists.objs;
+    objs.assign(tree.begin(), tree.end());
+    std::vector<Ref<Component>>& comps = lists.comps;
     for (const Ref<GameObject>& r : objs) {
         GameObject* g = r.get();
         if (!g || g->deferred_)

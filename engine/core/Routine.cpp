@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
@@ -10,6 +11,14 @@ namespace engine {
 
 Routine::FinalAwaiter Routine::promise_type::final_suspend() noexcept {
     return {};
+}
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return BlockPool::Allocate(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    BlockPool::Release(frame, size);
 }
 
 void Routine::promise_type::unhandled_exception() noexcept {

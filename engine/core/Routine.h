@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -37,6 +38,9 @@ public:
         FinalAwaiter final_suspend() noexcept;
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
+        // Frames come from the block pool: starting a routine in a warm game allocates nothing.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/GameObject.h"
@@ -9,6 +10,14 @@
 #include "engine/core/Time.h"
 
 namespace engine {
+
+void* RoutineState::operator new(std::size_t size) {
+    return BlockPool::Allocate(size);
+}
+
+void RoutineState::operator delete(void* state, std::size_t size) noexcept {
+    BlockPool::Release(state, size);
+}
 
 RoutineScheduler::RoutineScheduler() = default;
 

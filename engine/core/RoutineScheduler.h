@@ -24,6 +24,10 @@ struct RoutineState {
     bool running = false;
     bool finished = false;
     bool stopped = false;
+
+    // From the block pool, as the routine frames are.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* state, std::size_t size) noexcept;
 };
 
 // Runs the routines of every component. Frames of stopped routines are destroyed as soon as they

@@ -38,7 +38,10 @@ public:
     static Touch GetTouch(int index) {
         return S() && index >= 0 && index < S()->touchCount() ? S()->GetTouch(index) : Touch{};
     }
-    static std::vector<Touch> touches() { return S() ? S()->touches() : std::vector<Touch>{}; }
+    static const std::vector<Touch>& touches() {
+        static const std::vector<Touch> none;
+        return S() ? S()->touches() : none;
+    }
     static bool touchSupported() { return true; }
 
     static Vector3 acceleration() { return S() ? S()->acceleration() : Vector3{}; }

@@ -7,7 +7,11 @@
 namespace engine {
 
 Mesh* MeshRenderer::drawnMesh() const {
-    const MeshFilter* f = GetComponent<MeshFilter>();
+    const MeshFilter* f = filter_.get();
+    if (!f) {
+        f = GetComponent<MeshFilter>();
+        filter_ = const_cast<MeshFilter*>(f);
+    }
     return f ? f->sharedMesh().get() : nullptr;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Ref.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -15,6 +16,10 @@ public:
 
 protected:
     bool LocalBounds(Bounds& out) const override;
+
+private:
+    // The filter found on the first draw; looked up again only while there is none.
+    mutable Ref<MeshFilter> filter_;
 };
 
 }  // namespace engine

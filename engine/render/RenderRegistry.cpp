@@ -24,6 +24,11 @@ std::vector<ParticleSystem*>& RenderRegistry::particleSystems() {
     return v;
 }
 
+std::vector<RenderRegistry::View>& RenderRegistry::headlessViews() {
+    static std::vector<View> v;
+    return v;
+}
+
 std::uint64_t RenderRegistry::currentFrame() {
     return gCurrent;
 }

@@ -36,6 +36,14 @@ public:
         slot = -1;
     }
 
+    // The views of the last frame the null backend did not draw (their frustums and culling masks),
+    // so a renderer first asked whether it is visible can answer at once; none after a drawn frame.
+    struct View {
+        const class Frustum* frustum;
+        int cullingMask;
+    };
+    static std::vector<View>& headlessViews();
+
     // Number of the frame being culled or drawn right now, and of the last one finished.
     static std::uint64_t currentFrame();
     static std::uint64_t lastCompletedFrame();

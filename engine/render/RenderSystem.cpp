@@ -172,17 +172,25 @@ struct RenderSystem::Scratch {
     std::vector<Entry> entries;
     std::vector<Camera*> cameras;
     std::vector<Light*> lights;
+    std::vector<std::pair<float, int>> lightRanks;
+    std::vector<Frustum> views;
 };
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<NullBackend>()),
       scratch_(std::make_unique<Scratch>()) {
+    nullBackend_ = std::string_view(backend_->name()) == "null";
     gInstance = this;
 }
 
 RenderSystem::~RenderSystem() {
     if (gInstance == this)
         gInstance = nullptr;
+    // The views point into this system's lists.
+    auto& views = RenderRegistry::headlessViews();
+    if (!views.empty() && !scratch_->views.empty() && views.front().frustum >= scratch_->views.data() &&
+        views.front().frustum < scratch_->views.data() + scratch_->views.size())
+        views.clear();
 }
 
 RenderSystem* RenderSystem::instance() {
@@ -199,7 +207,7 @@ DrawList2D& RenderSystem::WorldList(const Matrix4x4& model) {
 }
 
 bool RenderSystem::RequestScreenshot(const std::string& path, int atFrame, double atTime) {
-    if (std::string(backend_->name()) == "null")
+    if (nullBackend_)
         return false;
     shotPath_ = path;
     shotFrame_ = atFrame;
@@ -209,7 +217,7 @@ bool RenderSystem::RequestScreenshot(const std::string& path, int atFrame, doubl
     return true;
 }
 
-void RenderSystem::Gather() {
+void RenderSystem::Gather(bool current) {
     Scratch& s = *scratch_;
     RenderFrame& f = frame_;
     f.items.clear();
@@ -242,20 +250,21 @@ void RenderSystem::Gather() {
                 1 << (r->gameObject()->layer() & 31),
                 nullptr,
                 Color(0, 0, 0, 0)};
-        if (auto* t = dynamic_cast<TrailRenderer*>(r)) {
-            t->Sample(now);
+        if (TrailRenderer* t = r->asTrailRenderer) {
+            if (current)
+                t->Sample(now);
             stats_.trailPoints += t->positionCount();
             e.trail = t;
             e.bounds = t->bounds();
             s.entries.push_back(e);
             continue;
         }
-        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        MeshRenderer* mr = r->asMeshRenderer;
         const Mesh* mesh = mr ? mr->drawnMesh() : nullptr;
         if (!mesh)
             continue;
         e.bounds = r->bounds();
-        const auto mats = r->sharedMaterials();
+        const auto& mats = r->sharedMaterials();
         const Matrix4x4& model = r->transform()->localToWorldMatrix();
         const MaterialPropertyBlock& block = r->propertyBlock();
         const bool emissive = block.HasColor(Shader::EmissionColorId());
@@ -285,9 +294,9 @@ void RenderSystem::Gather() {
     }
     stats_.renderers = static_cast<int>(s.entries.size());
 
-    // Cameras in depth order (stable for equal depths).
+    // Cameras in depth order, equal depths by creation (a total order, so the sort needs no buffer).
     s.cameras.assign(RenderRegistry::cameras().begin(), RenderRegistry::cameras().end());
-    std::stable_sort(s.cameras.begin(), s.cameras.end(), [](Camera* a, Camera* b) {
+    std::sort(s.cameras.begin(), s.cameras.end(), [](Camera* a, Camera* b) {
         if (a->depth() != b->depth())
             return a->depth() < b->depth();
         return a->GetInstanceID() < b->GetInstanceID();
@@ -298,13 +307,18 @@ void RenderSystem::Gather() {
                 : (s.cameras.empty() ? Vector3::zero() : s.cameras.front()->transform()->position());
 
     // Lights: the shadow light first, other directional lights next, then the nearest local lights.
-    s.lights.assign(RenderRegistry::lights().begin(), RenderRegistry::lights().end());
     auto rank = [&](const Light* l) {
         if (l->type == LightType::Directional)
             return l->shadows != LightShadows::None ? -2.0f : -1.0f;
         return (l->transform()->position() - lightRef).sqrMagnitude();
     };
-    std::stable_sort(s.lights.begin(), s.lights.end(), [&](Light* a, Light* b) { return rank(a) < rank(b); });
+    // Ranked once each; equal ranks keep the registry's order (the index breaks ties).
+    const auto& live = RenderRegistry::lights();
+    s.lightRanks.clear();
+    for (std::size_t i = 0; i < live.size(); ++i) s.lightRanks.push_back({rank(live[i]), static_cast<int>(i)});
+    std::sort(s.lightRanks.begin(), s.lightRanks.end());
+    s.lights.clear();
+    for (const auto& [r, i] : s.lightRanks) s.lights.push_back(live[static_cast<std::size_t>(i)]);
     const Light* shadowLight = nullptr;
     const bool cullLights = mainCam != nullptr;
     const Frustum mainView = cullLights ? Frustum::FromMatrix(mainCam->projectionMatrix() * mainCam->worldToCameraMatrix())
@@ -355,7 +369,8 @@ void RenderSystem::Gather() {
         for (const Entry& e : s.entries) {
             if (!(mask & e.layerBit) || !fr.Intersects(e.bounds))
                 continue;
-            e.renderer->MarkVisible(RenderRegistry::currentFrame());
+            if (current)
+                e.renderer->MarkVisible(RenderRegistry::currentFrame());
             if (e.trail) {
                 BuildTrail(*e.trail, now, v);
                 continue;
@@ -438,22 +453,108 @@ void RenderSystem::Gather() {
     f.overlay = &overlay_;
 }
 
-void RenderSystem::Render() {
-    RenderRegistry::BeginFrame();
-    Gather();
-    backend_->Render(frame_);
-    RenderRegistry::EndFrame();
+// Headless with the null backend nothing reads the draw lists, so a frame only does what the game
+// itself can observe: trails take their points and the renderers whose visibility is asked learn
+// whether a camera sees them. The full frame (and the overlay) is built on demand when read.
+void RenderSystem::MarkVisibility() {
+    Scratch& s = *scratch_;
+    const float now = Time::time();
+    const auto& cams = RenderRegistry::cameras();
+    s.views.clear();
+    for (const Camera* cam : cams)
+        s.views.push_back(Frustum::FromMatrix(cam->projectionMatrix() * cam->worldToCameraMatrix()));
+    auto& views = RenderRegistry::headlessViews();
+    views.clear();
+    for (std::size_t ci = 0; ci < cams.size(); ++ci) views.push_back({&s.views[ci], cams[ci]->cullingMask()});
+    for (Renderer* r : RenderRegistry::renderers()) {
+        Bounds b;
+        if (TrailRenderer* t = r->asTrailRenderer) {
+            t->Sample(now);
+            if (!r->visibilityWatched())
+                continue;
+            b = t->bounds();
+        } else if (!r->visibilityWatched()) {
+            continue;
+        } else if (r->asMeshRenderer && r->asMeshRenderer->drawnMesh()) {
+            b = r->bounds();
+        } else {
+            continue;
+        }
+        const int bit = 1 << (r->gameObject()->layer() & 31);
+        for (const RenderRegistry::View& v : views)
+            if ((v.cullingMask & bit) && v.frustum->Intersects(b)) {
+                r->MarkVisible(RenderRegistry::currentFrame());
+                break;
+            }
+    }
+}
+
+void RenderSystem::CountVisible() {
     int visible = 0;
     for (const Entry& e : scratch_->entries)
         if (e.renderer->isVisible())
             ++visible;
     stats_.visible = visible;
+}
+
+void RenderSystem::BuildSkippedFrame() const {
+    if (!frameSkipped_)
+        return;
+    auto* self = const_cast<RenderSystem*>(this);
+    self->frameSkipped_ = false;
+    self->Gather(/*current=*/false);
+    self->CountVisible();
+}
+
+const RenderStats& RenderSystem::stats() const {
+    BuildSkippedFrame();
+    return stats_;
+}
+
+const RenderFrame& RenderSystem::lastFrame() const {
+    BuildSkippedFrame();
+    return frame_;
+}
+
+const DrawList2D& RenderSystem::lastOverlay() const {
+    if (overlaySkipped_ && overlaySource_) {
+        auto* self = const_cast<RenderSystem*>(this);
+        self->overlaySkipped_ = false;
+        overlaySource_(overlaySourceContext_, self->lastOverlay_);
+    }
+    return lastOverlay_;
+}
+
+bool RenderSystem::recordsOverlay() const {
+    return !nullBackend_ || fullFrames_ || !overlaySource_;
+}
+
+void RenderSystem::SetOverlaySource(void (*draw)(void* context, DrawList2D& list), void* context) {
+    overlaySource_ = draw;
+    overlaySourceContext_ = context;
+}
+
+void RenderSystem::Render() {
+    RenderRegistry::BeginFrame();
+    const bool skip = nullBackend_ && !fullFrames_;
+    if (skip) {
+        MarkVisibility();
+    } else {
+        RenderRegistry::headlessViews().clear();
+        Gather(/*current=*/true);
+        backend_->Render(frame_);
+    }
+    RenderRegistry::EndFrame();
+    frameSkipped_ = skip;
+    overlaySkipped_ = !recordsOverlay();
+    if (!skip)
+        CountVisible();
     // Time deadlines allow a little slack: summed float frame times fall just short of round figures.
     const bool due = shotTime_ > 0.0 ? Time::time() >= shotTime_ - 1e-5
                                      : (shotFrame_ <= 0 || Time::frameCount() >= shotFrame_);
     if (!shotPath_.empty() && due)
         TakeScreenshot();
-    if (std::string(backend_->name()) != "null")
+    if (!nullBackend_)
         Application::SwapBuffers();
     lastOverlay_.Swap(overlay_);
     overlay_.Clear();

@@ -44,7 +44,7 @@ public:
 
     RenderBackend& backend() { return *backend_; }
     DrawList2D& overlay() { return overlay_; }
-    const DrawList2D& lastOverlay() const { return lastOverlay_; }
+    const DrawList2D& lastOverlay() const;
     // A 2D list placed in the scene: pixel (x, y) of the list lands at model * (x, y, 0). Good for
     // labels and world-space canvases; valid until the end of this frame's render.
     DrawList2D& WorldList(const Matrix4x4& model);
@@ -66,11 +66,25 @@ public:
     static bool skyOverride;
     static Color skyColor;
 
-    const RenderStats& stats() const { return stats_; }
-    const RenderFrame& lastFrame() const { return frame_; }
+    // With the null backend a frame only samples trails and marks what the cameras see; the frame's
+    // draw lists, its numbers and the overlay are built when first read (from the scene as it stands
+    // then, which after a frame is the scene that frame ended with). Full frames builds them every
+    // frame, as a drawing backend does (benchmarks of the render path).
+    void SetFullFrames(bool full) { fullFrames_ = full; }
+    bool fullFrames() const { return fullFrames_; }
+    const RenderStats& stats() const;
+    const RenderFrame& lastFrame() const;
+
+    // The interface registers what records the overlay, so a frame that nobody draws can leave the
+    // recording until the overlay is read. recordsOverlay(): the overlay is to be recorded this frame.
+    void SetOverlaySource(void (*draw)(void* context, DrawList2D& list), void* context);
+    bool recordsOverlay() const;
 
 private:
-    void Gather();
+    void Gather(bool current);
+    void MarkVisibility();
+    void CountVisible();
+    void BuildSkippedFrame() const;
     void TakeScreenshot();
     std::unique_ptr<RenderBackend> backend_;
     RenderFrame frame_;
@@ -86,6 +100,12 @@ private:
     bool shotOk_ = false;
     struct Scratch;
     std::unique_ptr<Scratch> scratch_;
+    bool nullBackend_ = false;
+    bool fullFrames_ = false;
+    bool frameSkipped_ = false;
+    bool overlaySkipped_ = false;
+    void (*overlaySource_)(void*, DrawList2D&) = nullptr;
+    void* overlaySourceContext_ = nullptr;
 };
 
 // Writes RGBA8 pixels (bottom row first) as a PNG. False on an I/O failure.

@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderRegistry.h"
+#include "engine/render/TrailRenderer.h"
 
 namespace engine {
 
@@ -34,10 +37,28 @@ Bounds Renderer::bounds() const {
 }
 
 bool Renderer::isVisible() const {
-    return isLive() && visibleFrame_ != 0 && visibleFrame_ == RenderRegistry::lastCompletedFrame();
+    if (!isLive())
+        return false;
+    if (!visibilityWatched_) {
+        visibilityWatched_ = true;
+        const auto& views = RenderRegistry::headlessViews();
+        if (!views.empty() && RenderRegistry::lastCompletedFrame() != 0) {
+            const bool drawn = asTrailRenderer || (asMeshRenderer && asMeshRenderer->drawnMesh());
+            const Bounds b = drawn ? bounds() : Bounds();
+            const int bit = 1 << (gameObject()->layer() & 31);
+            for (const RenderRegistry::View& v : views)
+                if (drawn && (v.cullingMask & bit) && v.frustum->Intersects(b)) {
+                    visibleFrame_ = RenderRegistry::lastCompletedFrame();
+                    break;
+                }
+        }
+    }
+    return visibleFrame_ != 0 && visibleFrame_ == RenderRegistry::lastCompletedFrame();
 }
 
 void Renderer::OnEnable() {
+    asMeshRenderer = dynamic_cast<MeshRenderer*>(this);
+    asTrailRenderer = dynamic_cast<TrailRenderer*>(this);
     RenderRegistry::Add<Renderer>(RenderRegistry::renderers(), this, registrySlot);
 }
 void Renderer::OnDisable() {

@@ -11,6 +11,9 @@
 
 namespace engine {
 
+class MeshRenderer;
+class TrailRenderer;
+
 // Base of everything drawn in the scene. Materials are shared assets: the list is read and assigned as
 // a whole, and colour changes for one renderer go through its property block. isVisible() says
 // whether the renderer was inside some camera's view in the last rendered frame; the culling runs on
@@ -21,7 +24,7 @@ public:
 
     std::vector<MaterialPtr> materials() const { return materials_; }
     void SetMaterials(std::vector<MaterialPtr> materials) { materials_ = std::move(materials); }
-    std::vector<MaterialPtr> sharedMaterials() const { return materials_; }
+    const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
     void SetSharedMaterials(std::vector<MaterialPtr> materials) { materials_ = std::move(materials); }
     // The first material (null when the list is empty); setting it replaces the first slot.
     MaterialPtr material() const { return materials_.empty() ? nullptr : materials_.front(); }
@@ -37,8 +40,10 @@ public:
     // World-space box around what is drawn.
     virtual Bounds bounds() const;
     // In some camera's view in the last rendered frame (false before the first one, and while
-    // disabled or inactive).
+    // disabled or inactive). A frame the null backend does not draw tests only the renderers that
+    // have been asked this; the first question is answered from that frame's views at once.
     bool isVisible() const;
+    bool visibilityWatched() const { return visibilityWatched_; }
 
     bool castShadows = true;
     bool receiveShadows = true;
@@ -55,6 +60,9 @@ public:
     // Render bookkeeping.
     void MarkVisible(std::uint64_t frame) { visibleFrame_ = frame; }
     int registrySlot = -1;
+    // What this renderer is, found once when it is enabled, so a frame needs no casts.
+    MeshRenderer* asMeshRenderer = nullptr;
+    TrailRenderer* asTrailRenderer = nullptr;
 
 protected:
     Renderer() = default;
@@ -67,7 +75,8 @@ protected:
 private:
     std::vector<MaterialPtr> materials_;
     MaterialPropertyBlock block_;
-    std::uint64_t visibleFrame_ = 0;
+    mutable std::uint64_t visibleFrame_ = 0;
+    mutable bool visibilityWatched_ = false;
 };
 
 }  // namespace engine

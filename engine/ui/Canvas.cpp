@@ -11,6 +11,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiKinds.h"
 
 namespace engine {
 
@@ -68,12 +69,14 @@ float Canvas::ScaleFactorFor(int w, int h) const {
 }
 
 bool Canvas::isRootCanvas() const {
-    Transform* p = transform()->parent();
-    return !p || p->gameObject()->GetComponentInParent<Canvas>(true) == nullptr;
+    for (Transform* p = transform()->parent(); p; p = p->parent())
+        if (UiKinds::Find<Canvas>(p->gameObject(), UiKinds::Canvas))
+            return false;
+    return true;
 }
 
 void Canvas::UpdateLayout(int w, int h) {
-    RectTransform* rt = GetComponent<RectTransform>();
+    RectTransform* rt = UiKinds::Find<RectTransform>(gameObject(), UiKinds::Rect);
     if (renderMode_ == RenderMode::ScreenSpaceOverlay && isRootCanvas() && rt) {
         scaleFactor_ = ScaleFactorFor(w, h);
         float s = scaleFactor_;
@@ -96,7 +99,15 @@ void Canvas::UpdateLayout(int w, int h) {
 void Canvas::Collect(GameObject* go, float alpha, bool blocks) {
     if (!go->activeInHierarchy())
         return;
-    for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
+    const auto& components = go->components();
+    RectTransform* rt = nullptr;
+    for (const auto& c : components) {
+        const unsigned char kind = UiKinds::Of(c.get());
+        if ((kind & UiKinds::Rect) && !rt)
+            rt = static_cast<RectTransform*>(c.get());
+        if (!(kind & UiKinds::Group))
+            continue;
+        auto* g = static_cast<CanvasGroup*>(c.get());
         if (!g->enabled())
             continue;
         if (g->ignoreParentGroups()) {
@@ -107,16 +118,19 @@ void Canvas::Collect(GameObject* go, float alpha, bool blocks) {
             blocks = blocks && g->blocksRaycasts();
         }
     }
-    if (RectTransform* rt = go->GetComponent<RectTransform>())
+    if (rt)
         rt->Layout();
-    for (const auto& c : go->components()) {
-        if (auto* sel = dynamic_cast<Selectable*>(c.get())) {
+    for (const auto& c : components) {
+        const unsigned char kind = UiKinds::Of(c.get());
+        if (kind & UiKinds::Selectable) {
+            auto* sel = static_cast<Selectable*>(c.get());
             if (sel->isActiveAndEnabled()) {
                 selectables_.push_back(sel);
                 sel->RefreshLook();
             }
         }
-        if (auto* gr = dynamic_cast<Graphic*>(c.get())) {
+        if (kind & UiKinds::Graphic) {
+            auto* gr = static_cast<Graphic*>(c.get());
             if (gr->isActiveAndEnabled())
                 items_.push_back({gr, alpha, blocks});
         }
@@ -142,16 +156,22 @@ void Canvas::Draw(DrawList2D& list) {
 
 std::vector<Canvas*> Canvas::SortedRoots() {
     std::vector<Canvas*> roots;
+    SortedRoots(roots);
+    return roots;
+}
+
+void Canvas::SortedRoots(std::vector<Canvas*>& roots) {
+    roots.clear();
     for (Canvas* c : Live()) {
         if (c->isActiveAndEnabled() && c->isRootCanvas())
             roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    // Serials are unique, so this order is total and needs no stable sort (nor its buffer).
+    std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder_ != b->sortingOrder_)
             return a->sortingOrder_ < b->sortingOrder_;
         return a->serial_ < b->serial_;
     });
-    return roots;
 }
 
 }  // namespace engine

@@ -67,6 +67,8 @@ public:
 
     // Enabled root canvases, lowest sorting order first (then creation order).
     static std::vector<Canvas*> SortedRoots();
+    // The same into a list the caller keeps (no allocation once it has grown).
+    static void SortedRoots(std::vector<Canvas*>& out);
 
     void Awake() override;
     void OnEnable() override;

@@ -82,7 +82,8 @@ void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<Rayc
 void EventSystem::Hit(const PointerEventData& eventData, std::vector<RaycastResult>& results,
                       bool layout) const {
     results.clear();
-    std::vector<Canvas*> roots = Canvas::SortedRoots();
+    std::vector<Canvas*>& roots = hitRoots_;
+    Canvas::SortedRoots(roots);
     int w = Screen::width(), h = Screen::height();
     // Top-most canvas first; inside a canvas, the last drawn element first.
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
@@ -137,7 +138,8 @@ void EventSystem::Process(const InputSystem& input) {
     // Lay the canvases out once; handlers that change the interface are seen by the next frame's
     // hit tests, as in any frame-based toolkit.
     int w = Screen::width(), h = Screen::height();
-    for (Canvas* c : Canvas::SortedRoots()) c->UpdateLayout(w, h);
+    Canvas::SortedRoots(layoutRoots_);
+    for (Canvas* c : layoutRoots_) c->UpdateLayout(w, h);
     inProcess_ = true;
     struct Reset {
         bool& flag;
@@ -190,9 +192,10 @@ void EventSystem::Process(const InputSystem& input) {
 void EventSystem::ProcessPointer(PointerEventData& data, const PointerInput& in) {
     data.position = in.position;
     data.delta = in.delta;
-    std::vector<RaycastResult> hits;
+    std::vector<RaycastResult>& hits = hits_;
     RaycastAll(data, hits);
     data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+    hits.clear();
     GameObject* hit = data.pointerCurrentRaycast.gameObject.get();
 
     if (in.pressed)

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Canvas;
+
 class InputSystem;
 
 // Routes the mouse and every finger to the interface: enter and exit as the pointer moves over
@@ -61,6 +63,10 @@ private:
     void Hit(const PointerEventData& eventData, std::vector<RaycastResult>& results, bool layout) const;
 
     std::map<int, PointerEventData> pointers_;
+    // Kept from frame to frame so routing a frame allocates nothing.
+    std::vector<Canvas*> layoutRoots_;
+    mutable std::vector<Canvas*> hitRoots_;
+    std::vector<RaycastResult> hits_;
     bool inProcess_ = false;
     float time_ = 0.0f;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/UiKinds.h"
 
 namespace engine {
 
@@ -28,7 +29,7 @@ void RectTransform::Awake() {
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform()->parent();
-    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+    return p ? UiKinds::Find<RectTransform>(p->gameObject(), UiKinds::Rect) : nullptr;
 }
 
 Rect RectTransform::rect() const {

@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiKinds.h"
 
 namespace engine {
 
@@ -27,7 +28,10 @@ bool Selectable::IsInteractable() const {
         return false;
     for (Transform* t = transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+        for (const auto& c : t->gameObject()->components()) {
+            if (!UiKinds::Is(c.get(), UiKinds::Group))
+                continue;
+            const auto* g = static_cast<const CanvasGroup*>(c.get());
             if (!g->enabled())
                 continue;
             if (!g->interactable())

@@ -171,8 +171,17 @@ void GameController::Update() {
     CarController* car = playerCar1_.get();
     if (!car)
         return;
-    if (DamageableObject* part = car->EngineDamageableObject.get())
-        engine::Log::Info("{}", part->Health);
+    DamageableObject* part = car->EngineDamageableObject.get();
+    if (!part)
+        return;
+    // The line goes out every frame; the number is formatted again only when it changed.
+    if (!healthTextValid_ || part->Health != healthLogged_) {
+        const auto end = fmt::format_to_n(healthText_, sizeof healthText_, "{}", part->Health);
+        healthTextSize_ = std::min(end.size, sizeof healthText_);
+        healthLogged_ = part->Health;
+        healthTextValid_ = true;
+    }
+    engine::Log::Write(engine::LogLevel::Info, std::string_view(healthText_, healthTextSize_));
 }
 
 void GameController::ShowPauseMenu() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,11 @@ private:
     engine::Ref<InitializePlayer> player1_;
     engine::Ref<CarController> playerCar1_;
     int currentLevel = 0;
+    // The engine health line of the last frame, kept so an unchanged value is not formatted again.
+    char healthText_[32] = {};
+    std::size_t healthTextSize_ = 0;
+    float healthLogged_ = 0.0f;
+    bool healthTextValid_ = false;
 };
 
 }  // namespace curbside

@@ -113,7 +113,7 @@ void CarControllerInput::UpdateViewDesktop() {
 }
 
 void CarControllerInput::UpdateViewMobile() {
-    const std::vector<engine::Touch> touches = Input::touches();
+    const std::vector<engine::Touch>& touches = Input::touches();
     const int count = static_cast<int>(touches.size());
     if (count != touchCount_) {
         if (count > touchCount_ && !manualCameraRotation_) {

@@ -10,7 +10,9 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshGenerators.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSystem.h"
+#include "tests/render/TestScene.h"
 
 using namespace engine;
 
@@ -142,4 +144,67 @@ TEST(Frustum, BoxTestAgainstPlanes) {
     EXPECT_FALSE(f.Contains({0, 40, 50}));  // tan(30°) * 50 ≈ 28.9
     EXPECT_TRUE(f.Intersects(Bounds({0, 30, 50}, {4, 4, 4})));
     EXPECT_FALSE(f.Intersects(Bounds({0, 40, 50}, {4, 4, 4})));
+}
+
+// With the null backend a frame only marks visibility and samples trails; what it would have drawn
+// is built when read. Both must agree with a full frame of the same scene: the same renderers seen,
+// the same numbers and lists.
+TEST(HeadlessFrame, AgreesWithAFullFrame) {
+    Engine engine;
+    Screen::SetSize(1280, 720);
+    QualitySettings::SetQualityLevel(2);
+    auto scene = testscene::Build();
+    testscene::LayTrail(scene, 0.0f);
+    testscene::Add("Behind", MeshGenerators::Box({1, 1, 1}), scene.materials.front(), {0, 1, -40});
+    RenderSystem lazy(std::make_unique<NullBackend>());
+    RenderSystem full(std::make_unique<NullBackend>());
+    full.SetFullFrames(true);
+    std::vector<Renderer*> all(RenderRegistry::renderers().begin(), RenderRegistry::renderers().end());
+    ASSERT_GT(all.size(), 5u);
+
+    full.Render();
+    std::vector<bool> seenFull;
+    for (Renderer* r : all) seenFull.push_back(r->isVisible());
+    const RenderStats expect = full.stats();
+    const RenderFrame& f = full.lastFrame();
+    const std::size_t items = f.items.size(), opaque = f.views.at(0).opaque.size(),
+                      casters = f.views.at(0).shadowCasters.size(), effects = f.views.at(0).effects.size();
+
+    lazy.Render();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i]->isVisible(), seenFull[i]) << all[i]->gameObject()->name();
+    const RenderStats got = lazy.stats();
+    EXPECT_EQ(got.renderers, expect.renderers);
+    EXPECT_EQ(got.visible, expect.visible);
+    EXPECT_EQ(got.drawItems, expect.drawItems);
+    EXPECT_EQ(got.shadowCasters, expect.shadowCasters);
+    EXPECT_EQ(got.particles, expect.particles);
+    EXPECT_EQ(got.trailPoints, expect.trailPoints);
+    EXPECT_EQ(got.glows, expect.glows);
+    const RenderFrame& g = lazy.lastFrame();
+    EXPECT_EQ(g.items.size(), items);
+    ASSERT_EQ(g.views.size(), 1u);
+    EXPECT_EQ(g.views[0].opaque.size(), opaque);
+    EXPECT_EQ(g.views[0].shadowCasters.size(), casters);
+    EXPECT_EQ(g.views[0].effects.size(), effects);
+    EXPECT_GT(expect.visible, 0);
+    EXPECT_LT(expect.visible, expect.renderers) << "the scene has renderers out of view";
+}
+
+// Headless, only renderers someone asks about are tested each frame: the first question is answered
+// from the last frame's views, and from then on the answer follows the renderer as it moves.
+TEST_F(Culling, HeadlessVisibilityAnswersAtOnceAndFollowsMoves) {
+    MeshRenderer* ahead = BoxAt({0, 0, 10}, "ahead");
+    MeshRenderer* behind = BoxAt({0, 0, -10}, "behind");
+    render.Render();
+    EXPECT_TRUE(ahead->isVisible());
+    EXPECT_FALSE(behind->isVisible());
+    ahead->transform()->SetPosition({0, 0, -10});
+    behind->transform()->SetPosition({0, 0, 10});
+    render.Render();
+    EXPECT_FALSE(ahead->isVisible());
+    EXPECT_TRUE(behind->isVisible());
+    ahead->gameObject()->SetActive(false);
+    render.Render();
+    EXPECT_FALSE(ahead->isVisible()) << "inactive";
 }
