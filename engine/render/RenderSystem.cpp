@@ -167,6 +167,7 @@ Color RenderSystem::ambientLight = RenderSystem::kDefaultAmbient;
 float RenderSystem::directionalLightScale = 1.0f;
 bool RenderSystem::skyOverride = false;
 Color RenderSystem::skyColor{0.05f, 0.06f, 0.1f, 1};
+SkyData RenderSystem::sky;
 
 struct RenderSystem::Scratch {
     std::vector<Entry> entries;
@@ -229,6 +230,18 @@ void RenderSystem::Gather() {
     f.screenHeight = Screen::height();
     f.ambient = ambientLight;
     f.msaaSamples = QualitySettings::antiAliasing();
+    f.anisotropy = QualitySettings::anisotropy();
+    f.cloudOctaves = QualitySettings::cloudOctaves();
+    f.sky = sky;
+    if (skyOverride) {
+        // Night: the override colour overhead, a little glow left at the horizon, no sun disk.
+        f.sky.zenith = skyColor;
+        f.sky.horizon = Color(skyColor.r * 2.2f + 0.03f, skyColor.g * 2.0f + 0.03f, skyColor.b * 1.8f + 0.04f, 1);
+        f.sky.ground = skyColor * 0.6f;
+        f.sky.hills = skyColor * 0.5f;
+        f.sky.sunSize = 1.0f;
+        f.sky.cloudCover *= 0.5f;
+    }
     f.shadowResolution = QualitySettings::shadowResolution();
     const float now = Time::time();
 
@@ -332,6 +345,13 @@ void RenderSystem::Gather() {
         f.lights.push_back(d);
     }
 
+    // The sun in the sky sits where the main directional light comes from.
+    for (const LightData& d : f.lights)
+        if (d.kind == LightKind::Directional) {
+            f.sky.toSun = -d.direction.normalized();
+            break;
+        }
+
     // Views.
     if (f.views.size() < s.cameras.size())
         f.views.resize(s.cameras.size());
@@ -345,9 +365,10 @@ void RenderSystem::Gather() {
         v.position = ct->position();
         v.forward = ct->forward();
         v.pixelRect = cam->pixelRect();
-        v.clearColor = cam->clearFlags() == CameraClearFlags::SolidColor;
+        v.sky = cam->clearFlags() == CameraClearFlags::Skybox;
+        v.clearColor = cam->clearFlags() == CameraClearFlags::SolidColor || v.sky;
         v.clearDepth = cam->clearFlags() != CameraClearFlags::Nothing;
-        v.background = skyOverride ? skyColor : cam->backgroundColor();
+        v.background = skyOverride ? skyColor : (v.sky ? f.sky.horizon : cam->backgroundColor());
         v.farClip = cam->effectiveFarClip();
         const Frustum fr = Frustum::FromMatrix(v.projection * v.view);
         const int mask = cam->cullingMask();
@@ -373,6 +394,10 @@ void RenderSystem::Gather() {
                 }
             }
             stats_.drawItems += static_cast<int>(e.itemCount);
+            for (std::uint32_t k = 0; k < e.itemCount; ++k) {
+                const DrawItem& it = f.items[e.firstItem + k];
+                stats_.triangles += static_cast<int>(it.mesh->GetTriangles(it.subMesh).size() / 3);
+            }
         }
         std::sort(v.transparent.begin(), v.transparent.end(), [&](std::uint32_t a, std::uint32_t b) {
             return f.items[a].sortDistance > f.items[b].sortDistance;

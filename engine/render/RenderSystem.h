@@ -16,6 +16,7 @@ struct RenderStats {
     int renderers = 0;  ///< live renderers considered
     int visible = 0;    ///< renderers inside at least one camera's view
     int drawItems = 0;  ///< sub-mesh draws over all views
+    int triangles = 0;  ///< triangles of those draws (shadow passes not counted)
     int shadowCasters = 0;
     int particles = 0;
     int trailPoints = 0;
@@ -65,6 +66,8 @@ public:
     static float directionalLightScale;
     static bool skyOverride;
     static Color skyColor;
+    // The day sky of Skybox cameras; a SceneLighting sky override turns it to night.
+    static SkyData sky;
 
     const RenderStats& stats() const { return stats_; }
     const RenderFrame& lastFrame() const { return frame_; }

@@ -24,6 +24,8 @@ curbside_screenshot_test(menu_screenshots MenuScreenshot.* 1280x1024)
 curbside_screenshot_test(ads_screenshots AdsScreenshot.* 1280x1024)
 curbside_screenshot_test(mobile_screenshots MobileScreenshot.* 2400x1080)
 curbside_screenshot_test(settings_screenshots SettingsScreenshot.* 1280x1024)
+# The look: road detail, sky gradient and visible wheels, with the shots written beside the build.
+curbside_screenshot_test(look_screenshots LookScreenshot.* 1280x1024)
 # Every level driven headless by the autopilot (the game binary itself, as a player would start it):
 # one case per level so they run in parallel; a case passes when the level is completed without the
 # driver having to reset the car.
