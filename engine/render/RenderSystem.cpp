@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -179,6 +180,10 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<NullBackend>()),
       scratch_(std::make_unique<Scratch>()) {
     gInstance = this;
+    // Scripted screenshot runs (the display test suites) set this: on a software rasteriser drawing
+    // every simulated frame costs far more than the simulation itself.
+    if (const char* v = std::getenv("CURBSIDE_DRAW_CAPTURED_ONLY"))
+        drawCapturedOnly_ = std::string(v) == "1";
 }
 
 RenderSystem::~RenderSystem() {
@@ -464,21 +469,25 @@ void RenderSystem::Gather() {
 }
 
 void RenderSystem::Render() {
+    // Time deadlines allow a little slack: summed float frame times fall just short of round figures.
+    const bool due = !shotPath_.empty() && (shotTime_ > 0.0 ? Time::time() >= shotTime_ - 1e-5
+                                                            : (shotFrame_ <= 0 || Time::frameCount() >= shotFrame_));
+    // Culling and the CPU-side effect geometry still run every frame, so what the captured frame
+    // shows is exactly what a drawn run would show; only the backend's pixels are skipped.
+    const bool draw = !drawCapturedOnly_ || due;
     RenderRegistry::BeginFrame();
     Gather();
-    backend_->Render(frame_);
+    if (draw)
+        backend_->Render(frame_);
     RenderRegistry::EndFrame();
     int visible = 0;
     for (const Entry& e : scratch_->entries)
         if (e.renderer->isVisible())
             ++visible;
     stats_.visible = visible;
-    // Time deadlines allow a little slack: summed float frame times fall just short of round figures.
-    const bool due = shotTime_ > 0.0 ? Time::time() >= shotTime_ - 1e-5
-                                     : (shotFrame_ <= 0 || Time::frameCount() >= shotFrame_);
-    if (!shotPath_.empty() && due)
+    if (due)
         TakeScreenshot();
-    if (std::string(backend_->name()) != "null")
+    if (draw && std::string(backend_->name()) != "null")
         Application::SwapBuffers();
     lastOverlay_.Swap(overlay_);
     overlay_.Clear();

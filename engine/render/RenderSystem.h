@@ -59,6 +59,10 @@ public:
     // Set once a requested screenshot was written (or failed).
     bool screenshotTaken() const { return shotDone_; }
     bool screenshotOk() const { return shotOk_; }
+    // Draws only the frames a requested screenshot captures; the others are simulated and culled but
+    // not drawn or presented. For scripted screenshot runs (also on with CURBSIDE_DRAW_CAPTURED_ONLY=1).
+    void SetDrawCapturedOnly(bool on) { drawCapturedOnly_ = on; }
+    bool drawCapturedOnly() const { return drawCapturedOnly_; }
 
     static constexpr Color kDefaultAmbient{0.35f, 0.37f, 0.42f, 1};
     static Color ambientLight;
@@ -87,6 +91,7 @@ private:
     double shotTime_ = 0.0;
     bool shotDone_ = false;
     bool shotOk_ = false;
+    bool drawCapturedOnly_ = false;
     struct Scratch;
     std::unique_ptr<Scratch> scratch_;
 };

@@ -6,7 +6,7 @@ function(curbside_screenshot_test name filter screen)
     add_test(NAME ${name}
       COMMAND ${XVFB_RUN} -a -s "-screen 0 ${screen}x24" $<TARGET_FILE:test_scenarios> --gtest_filter=${filter})
     set_tests_properties(${name} PROPERTIES LABELS display TIMEOUT 600
-      ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+      ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;CURBSIDE_DRAW_CAPTURED_ONLY=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
   endif()
 endfunction()
 # One virtual X server per suite, so the suites run side by side and each has its own time limit.

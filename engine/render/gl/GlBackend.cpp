@@ -559,16 +559,18 @@ GlBackend::GlBackend() : impl_(std::make_unique<Impl>()) {
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &d.maxAnisotropy);
+    glGetIntegerv(GL_MAX_SAMPLES, &d.maxSamples);
     // A software rasteriser filters anisotropically on the CPU, and each doubling costs about as
     // much again: past the Medium level's 2× a frame there turns into a slideshow, so that is its
-    // ceiling whatever the quality.
+    // ceiling whatever the quality. Multisampling is left off there: together with anisotropic
+    // sampling it falls into a path where some views (the cockpit, thick smoke) took minutes a frame,
+    // and on its own it doubles the CPU's work per pixel for edges that barely show.
     if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe")) &&
-        d.maxAnisotropy > 2.0f) {
-        Log::Info("Software renderer ({0}): anisotropic filtering held at 2x", renderer);
-        d.maxAnisotropy = 2.0f;
+        renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"))) {
+        d.maxAnisotropy = std::min(d.maxAnisotropy, 2.0f);
+        d.maxSamples = 0;
+        Log::Info("Software renderer ({0}): anisotropic filtering held at 2x, no multisampling", renderer);
     }
-    glGetIntegerv(GL_MAX_SAMPLES, &d.maxSamples);
 
     glGenTextures(1, &d.white);
     glBindTexture(GL_TEXTURE_2D, d.white);
