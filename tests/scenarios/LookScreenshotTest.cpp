@@ -219,5 +219,32 @@ TEST_F(LookScreenshot, TheProvingGround) {
     ASSERT_TRUE(shot);
 }
 
+// The three cars side by side from the front quarter: their shapes, grilles, lamps, mirrors and
+// window frames, for people to look at.
+TEST_F(LookScreenshot, TheThreeCarsFromTheFrontQuarter) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("ProvingGround"));
+    engine::DataErrors errors;
+    float x = 141.0f;
+    for (const char* name : {"templates/cars/Hatchback", "templates/cars/SportsCoupe", "templates/cars/HeavyAWD"}) {
+        auto t = engine::Template::Load(name, errors);
+        ASSERT_TRUE(t) << errors.ToString();
+        ASSERT_NE(engine::Instantiate(*t, {x, 0.05f, 150}, engine::Quaternion::identity()), nullptr);
+        x += 4.0f;
+    }
+    engine_->RunFrames(40);
+    engine::GameObject* cam = engine::GameObject::Create("ShotCamera");
+    cam->SetTag("MainCamera");
+    auto* camera = cam->AddComponent<engine::Camera>();
+    camera->SetFieldOfView(45);
+    cam->transform()->SetPosition({152.0f, 2.4f, 159.0f});
+    cam->transform()->LookAt({144.5f, 0.7f, 150.5f});
+    engine_->RunFrames(2);
+    ASSERT_TRUE(Shoot("look_cars_front.png"));
+    cam->transform()->SetPosition({137.0f, 2.6f, 142.0f});
+    cam->transform()->LookAt({145.0f, 0.8f, 150.0f});
+    engine_->RunFrames(2);
+    ASSERT_TRUE(Shoot("look_cars_rear.png"));
+}
+
 }  // namespace
 }  // namespace curbside

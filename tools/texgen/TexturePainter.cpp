@@ -220,12 +220,23 @@ Rgb Barrier(float u, float v, int x, int y) {
     return (red ? Rgb{0.80f, 0.12f, 0.09f} : Rgb{0.93f, 0.93f, 0.90f}) * wear;
 }
 
+Rgb Grille(float u, float v, int x, int y) {
+    // Dark horizontal slats with lit top edges inside a bright surround.
+    const float g = Rand(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 181);
+    if (u < 0.05f || u > 0.95f || v < 0.08f || v > 0.92f)
+        return Rgb{0.62f, 0.63f, 0.65f} * (0.95f + 0.05f * g);
+    const float slat = std::fmod(v * 6.0f, 1.0f);
+    if (slat < 0.45f)
+        return Rgb{0.02f, 0.02f, 0.025f};
+    return Rgb{0.10f, 0.10f, 0.11f} * (0.8f + 0.6f * (slat - 0.45f)) * (0.95f + 0.05f * g);
+}
+
 const std::map<std::string, PaintFn>& Painters() {
     static const std::map<std::string, PaintFn> m{
         {"Asphalt", Asphalt}, {"Grass", Grass},       {"Dirt", Dirt},       {"Gravel", Gravel},
         {"Sand", Sand},       {"Concrete", Concrete}, {"Kerb", Kerb},       {"CrateWood", CrateWood},
         {"Checker", Checker}, {"Tyre", Tyre},         {"Rim", Rim},         {"ConeRubber", ConeRubber},
-        {"Bark", Bark},       {"Leaves", Leaves},     {"Barrier", Barrier},
+        {"Bark", Bark},       {"Leaves", Leaves},     {"Barrier", Barrier}, {"Grille", Grille},
     };
     return m;
 }
