@@ -13,6 +13,7 @@ struct QualityLevel {
     float drawDistance = 0.0f;    ///< Far clip cap for every camera (m)
     int anisotropy = 1;           ///< Texture samples along a slanted view: 1 (off) … 16
     int cloudOctaves = 0;         ///< Noise layers of the sky's clouds; 0 draws none
+    int shadowTaps = 1;           ///< Shadow map lookups per pixel: 1 (one filtered lookup) or 9 (soft 3x3)
 };
 
 // The engine's quality levels "Low", "Medium", "High", "Ultra" and the one in force. The game persists
@@ -35,6 +36,7 @@ public:
     static float drawDistance() { return current().drawDistance; }
     static int anisotropy() { return current().anisotropy; }
     static int cloudOctaves() { return current().cloudOctaves; }
+    static int shadowTaps() { return current().shadowTaps; }
 
     // Level a fresh run starts with: "Medium" on mobile, "High" on desktop.
     static int DefaultLevel(bool mobile);

@@ -237,6 +237,7 @@ void RenderSystem::Gather() {
     f.msaaSamples = QualitySettings::antiAliasing();
     f.anisotropy = QualitySettings::anisotropy();
     f.cloudOctaves = QualitySettings::cloudOctaves();
+    f.shadowTaps = QualitySettings::shadowTaps();
     f.sky = sky;
     if (skyOverride) {
         // Night: the override colour overhead, a little glow left at the horizon, no sun disk.
@@ -244,8 +245,11 @@ void RenderSystem::Gather() {
         f.sky.horizon = Color(skyColor.r * 2.2f + 0.03f, skyColor.g * 2.0f + 0.03f, skyColor.b * 1.8f + 0.04f, 1);
         f.sky.ground = skyColor * 0.6f;
         f.sky.hills = skyColor * 0.5f;
-        f.sky.sunSize = 1.0f;
+        // The sun's disk turns into a small pale moon where the (dimmed) directional light comes from.
+        f.sky.sun = Color(0.80f, 0.84f, 0.92f, 1);
+        f.sky.sunSize = 0.99993f;
         f.sky.cloudCover *= 0.5f;
+        f.sky.stars = 1.0f;
     }
     f.shadowResolution = QualitySettings::shadowResolution();
     const float now = Time::time();

@@ -91,6 +91,7 @@ struct GlBackend::Impl {
     GLuint terrain = 0;
     GLuint skyVao = 0;
     float maxAnisotropy = 1;
+    float lodBias = 0;  ///< added to every filtered texture's mip level choice (software renderers)
     int anisotropy = 1;
     GLuint white = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -213,6 +214,10 @@ GLuint GlBackend::Impl::Texture(const Texture2D* t) {
     if (maxAnisotropy > 1.0f && !point)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                         std::clamp(static_cast<float>(anisotropy), 1.0f, maxAnisotropy));
+    // Without anisotropic filtering a slanted road drops to blurred mip levels a few metres out; a
+    // sharper pick of level keeps its grain for a fraction of the cost.
+    if (lodBias != 0.0f && !point)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, lodBias);
     g.anisotropy = anisotropy;
     g.version = t->version();
     return g.tex;
@@ -276,6 +281,7 @@ void GlBackend::Impl::DrawSky(const RenderFrame& f, const ViewData& v) {
     glUniform1f(glGetUniformLocation(sky, "uSunSize"), s.sunSize);
     glUniform1f(glGetUniformLocation(sky, "uCloudCover"), s.cloudCover);
     glUniform1f(glGetUniformLocation(sky, "uHillHeight"), s.hillHeight);
+    glUniform1f(glGetUniformLocation(sky, "uStars"), s.stars);
     Uniform(sky, "uCloudOctaves", f.cloudOctaves);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -363,6 +369,7 @@ void GlBackend::Impl::DrawItems(const RenderFrame& f, const ViewData& v,
     glActiveTexture(GL_TEXTURE0);
     if (v.shadows)
         glUniform2f(glGetUniformLocation(lit, "uShadowTexel"), 1.0f / shadowSize, 1.0f / shadowSize);
+    Uniform(lit, "uShadowTaps", f.shadowTaps);
     const GLint locModel = glGetUniformLocation(lit, "uModel");
     const GLint locNormal = glGetUniformLocation(lit, "uNormalMat");
     const GLint locColor = glGetUniformLocation(lit, "uColor");
@@ -560,16 +567,16 @@ GlBackend::GlBackend() : impl_(std::make_unique<Impl>()) {
         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &d.maxAnisotropy);
     glGetIntegerv(GL_MAX_SAMPLES, &d.maxSamples);
-    // A software rasteriser filters anisotropically on the CPU, and each doubling costs about as
-    // much again: past the Medium level's 2× a frame there turns into a slideshow, so that is its
-    // ceiling whatever the quality. Multisampling is left off there: together with anisotropic
-    // sampling it falls into a path where some views (the cockpit, thick smoke) took minutes a frame,
-    // and on its own it doubles the CPU's work per pixel for edges that barely show.
+    // A software rasteriser filters anisotropically on the CPU: each doubling costs about as much
+    // again, and some views (the cockpit, a leaning bike, thick smoke) fell into a path where a single
+    // frame took minutes. There textures take plain trilinear filtering and multisampling, which
+    // doubles the work per pixel for edges that barely show, stays off.
     if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"))) {
-        d.maxAnisotropy = std::min(d.maxAnisotropy, 2.0f);
+        d.maxAnisotropy = 1.0f;
+        d.lodBias = -1.0f;
         d.maxSamples = 0;
-        Log::Info("Software renderer ({0}): anisotropic filtering held at 2x, no multisampling", renderer);
+        Log::Info("Software renderer ({0}): no anisotropic filtering, no multisampling", renderer);
     }
 
     glGenTextures(1, &d.white);

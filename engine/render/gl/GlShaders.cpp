@@ -39,6 +39,7 @@ uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadowOn;
 uniform vec2 uShadowTexel;
+uniform int uShadowTaps;  // 1: one filtered lookup (Medium), 9: a soft 3x3 (High and up)
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform float uSmoothness;
@@ -85,6 +86,8 @@ float Shadow(float ndl) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = sqrt(max(1.0 - ndl * ndl, 0.0)) / max(ndl, 0.05);
     float bias = clamp(0.0004 * slope, 0.0, 0.004);
+    // The map compares with linear filtering, so even one lookup blends four texels.
+    if (uShadowTaps < 9) return texture(uShadowMap, vec3(p.xy, p.z - bias));
     float s = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
@@ -174,6 +177,7 @@ uniform float uSunSize;
 uniform float uCloudCover;
 uniform int uCloudOctaves;
 uniform float uHillHeight;
+uniform float uStars;
 out vec4 fragColor;
 
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -224,7 +228,15 @@ void main() {
         float ridge = uHillHeight * Ridge(az * 4.0) + uHillHeight * 0.12;
         float e = asin(clamp(up, -1.0, 1.0));
         // Hazy with distance: lighter near their tops, where the air in front is thickest.
-        if (e < ridge) c = mix(uHills, uHorizon, 0.35 + 0.4 * clamp(e / max(ridge, 1e-4), 0.0, 1.0));
+        if (e < ridge) c = mix(uHills, uHorizon, 0.2 + 0.35 * clamp(e / max(ridge, 1e-4), 0.0, 1.0));
+    }
+    if (uStars > 0.0 && up > 0.02) {
+        // A fixed field of small stars: one cell in a few hundred lights up, fading near the horizon
+        // where the haze is thickest.
+        vec3 q = floor(d * 420.0);
+        float h = Hash(q.xy + q.z * 17.31);
+        float star = step(0.9985, h) * smoothstep(0.02, 0.3, up) * (0.45 + 0.55 * fract(h * 131.0));
+        c += vec3(0.85, 0.88, 1.0) * star * uStars;
     }
     fragColor = vec4(c, 1.0);
 }
