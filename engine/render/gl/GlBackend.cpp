@@ -91,7 +91,9 @@ struct GlBackend::Impl {
     GLuint terrain = 0;
     GLuint skyVao = 0;
     float maxAnisotropy = 1;
-    float lodBias = 0;  ///< added to every filtered texture's mip level choice (software renderers)
+    // Without anisotropic filtering a slanted road drops to blurred mip levels a few metres out; a
+    // sharper pick of level on lit surfaces keeps its grain for a fraction of the cost.
+    float lodBias = 0;
     int anisotropy = 1;
     GLuint white = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -214,10 +216,7 @@ GLuint GlBackend::Impl::Texture(const Texture2D* t) {
     if (maxAnisotropy > 1.0f && !point)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                         std::clamp(static_cast<float>(anisotropy), 1.0f, maxAnisotropy));
-    // Without anisotropic filtering a slanted road drops to blurred mip levels a few metres out; a
-    // sharper pick of level keeps its grain for a fraction of the cost.
-    if (lodBias != 0.0f && !point)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, lodBias);
+
     g.anisotropy = anisotropy;
     g.version = t->version();
     return g.tex;
@@ -370,6 +369,7 @@ void GlBackend::Impl::DrawItems(const RenderFrame& f, const ViewData& v,
     if (v.shadows)
         glUniform2f(glGetUniformLocation(lit, "uShadowTexel"), 1.0f / shadowSize, 1.0f / shadowSize);
     Uniform(lit, "uShadowTaps", f.shadowTaps);
+    glUniform1f(glGetUniformLocation(lit, "uLodBias"), lodBias);
     const GLint locModel = glGetUniformLocation(lit, "uModel");
     const GLint locNormal = glGetUniformLocation(lit, "uNormalMat");
     const GLint locColor = glGetUniformLocation(lit, "uColor");

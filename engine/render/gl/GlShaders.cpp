@@ -51,6 +51,7 @@ uniform vec4 uLightDir[16];    // xyz direction of travel, w cos(half cone)
 uniform vec3 uFogColor;
 uniform vec2 uFog;            // start, end
 uniform float uTexScale;      // metres per texture repeat in world space; 0: the mesh's uv
+uniform float uLodBias;       // added to the mip level (sharper where anisotropic filtering is off)
 uniform float uClearCoat;     // glossy clear layer: sun highlight and sky reflection
 uniform vec3 uSkyZenith;      // display-space sky colours, for reflections and the ambient
 uniform vec3 uSkyHorizon;
@@ -98,7 +99,7 @@ float Shadow(float ndl) {
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec4 base = uColor * vColor * texture(uTex, SurfaceUv(n));
+    vec4 base = uColor * vColor * texture(uTex, SurfaceUv(n), uLodBias);
     vec3 albedo = ToLinear(base.rgb);
     vec3 v = normalize(uCamPos - vWorld);
     // Hemispheric ambient: sky light from above, light bounced off the ground from below.
