@@ -99,7 +99,17 @@ float Shadow(float ndl) {
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec4 base = uColor * vColor * texture(uTex, SurfaceUv(n), uLodBias);
+    vec2 uv = SurfaceUv(n);
+    vec4 tex = texture(uTex, uv, uLodBias);
+    if (uTexScale > 0.0) {
+        // The same texture seen seven times larger and turned, blurred: a slow drift of brightness
+        // across a field or a car park that hides where the tile repeats.
+        vec2 big = mat2(0.8, -0.6, 0.6, 0.8) * uv * 0.137 + vec2(0.31, 0.67);
+        float m = dot(texture(uTex, big, 2.0).rgb, vec3(0.333));
+        float mean = dot(textureLod(uTex, vec2(0.5), 16.0).rgb, vec3(0.333));
+        tex.rgb *= clamp(0.5 + 0.5 * m / max(mean, 0.02), 0.75, 1.25);
+    }
+    vec4 base = uColor * vColor * tex;
     vec3 albedo = ToLinear(base.rgb);
     vec3 v = normalize(uCamPos - vWorld);
     // Hemispheric ambient: sky light from above, light bounced off the ground from below.
