@@ -69,9 +69,9 @@ TEST_P(LookBudget, ChaseViewOnLowStaysWithinItsDrawsAndTriangles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LookBudget,
-                         // Measured at 190 / 69k, 277 / 114k and 173 / 67k: the budgets leave room for a
-                         // few more props, not for another car's worth of draws.
-                         ::testing::Values(Budget{1, 220, 80000}, Budget{2, 310, 130000}, Budget{13, 200, 80000}),
+                         // Measured at 171 / 69k, 257 / 114k and 161 / 67k with still props merged: the
+                         // budgets leave room for a few more props, not for another car's worth of draws.
+                         ::testing::Values(Budget{1, 200, 80000}, Budget{2, 290, 130000}, Budget{13, 190, 80000}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 }  // namespace
