@@ -10,10 +10,10 @@ int gLevel = 2;
 
 const std::vector<QualityLevel>& QualitySettings::levels() {
     static const std::vector<QualityLevel> kLevels = {
-        {"Low", 0, 0.0f, 0, 150.0f},
-        {"Medium", 1024, 40.0f, 0, 300.0f},
-        {"High", 2048, 70.0f, 2, 600.0f},
-        {"Ultra", 4096, 120.0f, 4, 1000.0f},
+        {"Low", 0, 0.0f, 0, 150.0f, 1, 1, 1},
+        {"Medium", 1024, 40.0f, 0, 300.0f, 2, 2, 1},
+        {"High", 2048, 70.0f, 2, 600.0f, 4, 4, 9},
+        {"Ultra", 4096, 120.0f, 4, 1000.0f, 8, 5, 9},
     };
     return kLevels;
 }

@@ -11,6 +11,9 @@ struct QualityLevel {
     float shadowDistance = 0.0f;  ///< Shadows are drawn up to this distance from the camera (m)
     int antiAliasing = 0;         ///< MSAA samples per pixel: 0, 2, 4 or 8
     float drawDistance = 0.0f;    ///< Far clip cap for every camera (m)
+    int anisotropy = 1;           ///< Texture samples along a slanted view: 1 (off) … 16
+    int cloudOctaves = 0;         ///< Noise layers of the sky's clouds; 0 draws none
+    int shadowTaps = 1;           ///< Shadow map lookups per pixel: 1 (one filtered lookup) or 9 (soft 3x3)
 };
 
 // The engine's quality levels "Low", "Medium", "High", "Ultra" and the one in force. The game persists
@@ -31,6 +34,9 @@ public:
     static float shadowDistance() { return current().shadowDistance; }
     static int antiAliasing() { return current().antiAliasing; }
     static float drawDistance() { return current().drawDistance; }
+    static int anisotropy() { return current().anisotropy; }
+    static int cloudOctaves() { return current().cloudOctaves; }
+    static int shadowTaps() { return current().shadowTaps; }
 
     // Level a fresh run starts with: "Medium" on mobile, "High" on desktop.
     static int DefaultLevel(bool mobile);

@@ -8,8 +8,9 @@
 
 namespace engine {
 
-enum class CameraClearFlags { SolidColor, Depth, Nothing };
-ENGINE_ENUM_NAMES(CameraClearFlags, SolidColor, Depth, Nothing)
+// Skybox: clears to the scene's sky (gradient, sun, clouds, far hills) instead of a flat colour.
+enum class CameraClearFlags { SolidColor, Depth, Nothing, Skybox };
+ENGINE_ENUM_NAMES(CameraClearFlags, SolidColor, Depth, Nothing, Skybox)
 
 // A perspective view of the scene. Several cameras draw in ascending depth into their viewport
 // rectangles; Camera::main() is the first enabled one tagged "MainCamera".

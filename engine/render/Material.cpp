@@ -1,8 +1,14 @@
 #include "engine/render/Material.h"
 
 #include "engine/render/Shader.h"
+#include "engine/render/TextureAssets.h"
 
 namespace engine {
+
+namespace {
+// Material files name textures; the loader must be in place before the first material reads its fields.
+[[maybe_unused]] const bool kTexturesRegistered = (TextureAssets::Register(), true);
+}  // namespace
 
 void Material::SetColor(int id, Color c) {
     if (id == Shader::ColorId())

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/AssetField.h"
 #include "engine/core/Reflection.h"
 #include "engine/math/Color.h"
 #include "engine/render/TerrainLayers.h"
@@ -53,6 +54,14 @@ public:
     // Painted terrain layers (TerrainData makes these); null for every other material.
     const TerrainLayersPtr& terrainLayers() const { return terrainLayers_; }
     void SetTerrainLayers(TerrainLayersPtr layers) { terrainLayers_ = std::move(layers); }
+    // Metres one repeat of the texture covers, laid in world space along the surface (roads, ground,
+    // walls keep the same grain at any size); 0 uses the mesh's own texture coordinates.
+    float textureScale() const { return textureScale_; }
+    void SetTextureScale(float m) { textureScale_ = m; }
+    // 0 = none, 1 = full: a glossy clear layer over the colour (car paint, glass) with a sharp sun
+    // highlight and a reflection of the sky that grows towards grazing angles.
+    float clearCoat() const { return clearCoat_; }
+    void SetClearCoat(float k) { clearCoat_ = k; }
 
     // Designer fields of a material file (content/materials/<name>.json).
     void Fields(FieldVisitor& v) {
@@ -60,6 +69,9 @@ public:
         v("emissionColor", emission_);
         v("renderMode", mode_);
         v("smoothness", smoothness_);
+        v("texture", texture_);
+        v("textureScale", textureScale_);
+        v("clearCoat", clearCoat_);
     }
 
 private:
@@ -69,6 +81,8 @@ private:
     TexturePtr texture_;
     RenderMode mode_ = RenderMode::Opaque;
     float smoothness_ = 0.3f;
+    float textureScale_ = 0.0f;
+    float clearCoat_ = 0.0f;
     std::map<int, Color> colors_;
     std::map<std::string, float> floats_;
     TerrainLayersPtr terrainLayers_;

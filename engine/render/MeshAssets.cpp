@@ -42,6 +42,11 @@ MeshPtr MeshAssets::Load(const std::string& name, DataErrors& errors) {
             }
         }
     }
+    if (std::string why; (generator == "CarBody" || generator == "CarPanel") &&
+                         !MeshGenerators::CheckCarShape(params, why)) {
+        errors.Add(DataError{file.string(), "/params", why});
+        return nullptr;
+    }
     MeshPtr m = MeshGenerators::ByName(generator, params);
     if (!m)
         errors.Add(DataError{file.string(), "/generator", "unknown mesh generator \"" + generator + "\""});

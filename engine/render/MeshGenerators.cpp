@@ -349,12 +349,82 @@ MeshPtr MeshGenerators::Wall(float length, float height, float thickness) {
     return b.Finish("Wall");
 }
 
+MeshPtr MeshGenerators::Trunk(float bottomRadius, float topRadius, float height, int segments) {
+    Builder b;
+    segments = std::max(3, segments);
+    const float slope = (bottomRadius - topRadius) / std::max(height, 1e-3f);
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2 * Mathf::PI * static_cast<float>(i) / segments;
+        const Vector3 dir(std::cos(a), 0, std::sin(a));
+        const Vector3 normal = (dir + Vector3(0, slope, 0)).normalized();
+        const float u = static_cast<float>(i) / segments;
+        b.Add(dir * bottomRadius, normal, {u, 0});
+        b.Add(dir * topRadius + Vector3(0, height, 0), normal, {u, height});
+    }
+    for (int i = 0; i < segments; ++i) {
+        const int b0 = 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
+        b.tris.insert(b.tris.end(), {b0, t0, t1, b0, t1, b1});
+    }
+    return b.Finish("Trunk");
+}
+
+MeshPtr MeshGenerators::Canopy(float radius, float height, int segments, float seed) {
+    Builder b;
+    const int around = std::max(6, segments);
+    const int rings = std::max(4, segments / 2 + 1);
+    // A few smooth lobes: low-order waves in azimuth and elevation, phased by the seed.
+    auto lobe = [&](float az, float el) {
+        return 1.0f + 0.13f * std::sin(3 * az + seed * 1.7f) * std::cos(2 * el + seed) +
+               0.08f * std::sin(5 * az - seed * 2.3f + el * 3) + 0.06f * std::cos(2 * az + seed * 0.9f);
+    };
+    for (int r = 0; r <= rings; ++r) {
+        const float el = Mathf::PI * (static_cast<float>(r) / rings - 0.5f);  // -90° … 90°
+        for (int i = 0; i <= around; ++i) {
+            const float az = 2 * Mathf::PI * static_cast<float>(i) / around;
+            // The seam and the poles take the unperturbed radius so the shell stays closed.
+            const bool pole = r == 0 || r == rings;
+            const float k = pole ? 1.0f : lobe(i == around ? 0.0f : az, el);
+            const Vector3 d(std::cos(el) * std::cos(az), std::sin(el), std::cos(el) * std::sin(az));
+            // A flatter underside, the way a crown hangs over its trunk.
+            const float y = d.y * height * 0.5f * (d.y < 0 ? 0.7f : 1.0f);
+            b.Add({d.x * radius * k, y * k, d.z * radius * k}, d,
+                  {static_cast<float>(i) / around, static_cast<float>(r) / rings});
+        }
+    }
+    const int ring = around + 1;
+    for (int r = 0; r < rings; ++r)
+        for (int i = 0; i < around; ++i) {
+            const int a = r * ring + i, c = a + 1, up = a + ring, d = up + 1;
+            b.tris.insert(b.tris.end(), {a, up, d, a, d, c});
+        }
+    return b.Finish("Canopy", true);
+}
+
+MeshPtr MeshGenerators::Frame(float width, float height, float bar, float depth) {
+    Builder b;
+    const float hw = width * 0.5f, hh = height * 0.5f;
+    // Top and bottom bars span the full outer width; the sides fill between them.
+    BoxFaces(b, {0, hh + bar * 0.5f, 0}, {width + 2 * bar, bar, depth}, 1.0f, false);
+    BoxFaces(b, {0, -hh - bar * 0.5f, 0}, {width + 2 * bar, bar, depth}, 1.0f, false);
+    BoxFaces(b, {-hw - bar * 0.5f, 0, 0}, {bar, height, depth}, 1.0f, false);
+    BoxFaces(b, {hw + bar * 0.5f, 0, 0}, {bar, height, depth}, 1.0f, false);
+    return b.Finish("Frame");
+}
+
+MeshPtr MeshGenerators::BoxPair(Vector3 size, float gap) {
+    Builder b;
+    BoxFaces(b, {-gap * 0.5f, 0, 0}, size, 1.0f, false);
+    BoxFaces(b, {gap * 0.5f, 0, 0}, size, 1.0f, false);
+    return b.Finish("BoxPair");
+}
+
 bool MeshGenerators::CheckParameter(const std::string& key, double value, std::string& why) {
     // Counts decide how much is allocated, so they have a tight ceiling; places and angles (a panel's
     // pivot, its cut along the body) may be negative; every other parameter is a size.
     static const std::set<std::string> counts{"subdivisions", "slices", "ringVertices", "cols", "rows"};
     static const std::set<std::string> signedValues{"pivotX", "pivotY", "pivotZ", "zFrom", "zTo", "aFrom",
-                                                    "aTo",    "yFrom",  "yTo",    "offset", "side"};
+                                                    "aTo",    "yFrom",  "yTo",    "offset", "side", "seed",
+                                                    "windscreenBase", "roofFront", "roofRear", "bootStart"};
     double lo = 0.0, hi = 1e4;
     if (key == "segments") {
         lo = 3;
@@ -369,6 +439,21 @@ bool MeshGenerators::CheckParameter(const std::string& key, double value, std::s
         return true;
     why = fmt::format("{} is outside the accepted {} … {}", value, lo, hi);
     return false;
+}
+
+bool MeshGenerators::CheckCarShape(const std::map<std::string, float>& p, std::string& why) {
+    const CarBodyShape d;
+    const float halfL = Get(p, "length", d.length) * 0.5f;
+    const float stations[] = {halfL, Get(p, "windscreenBase", d.windscreenBase), Get(p, "roofFront", d.roofFront),
+                              Get(p, "roofRear", d.roofRear), Get(p, "bootStart", d.bootStart), -halfL};
+    for (int i = 0; i + 1 < 6; ++i)
+        if (!(stations[i] > stations[i + 1] + 1e-3f)) {
+            why = fmt::format("the profile must run nose {} > windscreenBase {} > roofFront {} > roofRear {} > "
+                              "bootStart {} > tail {}",
+                              stations[0], stations[1], stations[2], stations[3], stations[4], stations[5]);
+            return false;
+        }
+    return true;
 }
 
 MeshPtr MeshGenerators::ByName(const std::string& name, const std::map<std::string, float>& p) {
@@ -388,6 +473,12 @@ MeshPtr MeshGenerators::ByName(const std::string& name, const std::map<std::stri
         s.hoodHeight = Get(p, "hoodHeight", s.hoodHeight);
         s.bootHeight = Get(p, "bootHeight", s.bootHeight);
         s.groundClearance = Get(p, "groundClearance", s.groundClearance);
+        s.beltHeight = Get(p, "beltHeight", s.beltHeight);
+        s.roofWidth = Get(p, "roofWidth", s.roofWidth);
+        s.windscreenBase = Get(p, "windscreenBase", s.windscreenBase);
+        s.roofFront = Get(p, "roofFront", s.roofFront);
+        s.roofRear = Get(p, "roofRear", s.roofRear);
+        s.bootStart = Get(p, "bootStart", s.bootStart);
         s.slices = static_cast<int>(Get(p, "slices", static_cast<float>(s.slices)));
         s.ringVertices = static_cast<int>(Get(p, "ringVertices", static_cast<float>(s.ringVertices)));
         if (name == "CarBody")
@@ -415,6 +506,16 @@ MeshPtr MeshGenerators::ByName(const std::string& name, const std::map<std::stri
         return Ramp(Get(p, "width", 4), Get(p, "length", 8), Get(p, "height", 1.5f));
     if (name == "Wall")
         return Wall(Get(p, "length", 10), Get(p, "height", 2), Get(p, "thickness", 0.4f));
+    if (name == "Trunk")
+        return Trunk(Get(p, "bottomRadius", 0.25f), Get(p, "topRadius", 0.15f), Get(p, "height", 3.5f),
+                     static_cast<int>(Get(p, "segments", 10)));
+    if (name == "Canopy")
+        return Canopy(Get(p, "radius", 2), Get(p, "height", 3.5f), static_cast<int>(Get(p, "segments", 12)),
+                      Get(p, "seed", 0));
+    if (name == "Frame")
+        return Frame(Get(p, "width", 1), Get(p, "height", 0.5f), Get(p, "bar", 0.05f), Get(p, "depth", 0.03f));
+    if (name == "BoxPair")
+        return BoxPair({Get(p, "x", 0.2f), Get(p, "y", 0.12f), Get(p, "z", 0.1f)}, Get(p, "gap", 2));
     return nullptr;
 }
 

@@ -60,14 +60,28 @@ public:
     static MeshPtr Ramp(float width, float length, float height);
     // A box standing on the ground, texture tiled once per metre.
     static MeshPtr Wall(float length, float height, float thickness);
+    // A tree trunk: a cylinder standing on the ground along +y, narrowing from `bottomRadius` to
+    // `topRadius`, open at both ends (the canopy covers the top, the ground the foot).
+    static MeshPtr Trunk(float bottomRadius, float topRadius, float height, int segments = 10);
+    // A tree's leaf crown: a sphere of `radius` stretched to `height`, its surface pushed in and out
+    // by a few lobes so no two seeds give the same outline. Centred on its middle.
+    static MeshPtr Canopy(float radius, float height, int segments = 12, float seed = 0.0f);
+    // A rectangular frame in the xy plane round a `width` × `height` opening, bars `bar` wide and
+    // `depth` deep: the rubber and pillars round a car's window, drawn as one mesh.
+    static MeshPtr Frame(float width, float height, float bar, float depth);
+    // Two equal boxes mirrored across x, their centres `gap` apart: door mirrors, front seats.
+    static MeshPtr BoxPair(Vector3 size, float gap);
 
     // The generators by name for content files ("Box", "Plane", "Cylinder", "Wheel", "CarBody", "CarPanel", "Glass",
-    // "Lamp", "Ramp", "Wall"); missing parameters take the defaults. Unknown names give null.
+    // "Lamp", "Ramp", "Wall", "Trunk", "Canopy", "Frame", "BoxPair"); missing parameters take the defaults. Unknown names give null.
     static MeshPtr ByName(const std::string& name, const std::map<std::string, float>& params = {});
     // The accepted range of a content file's generator parameter: counts ("segments", "subdivisions")
     // bound the vertices made, so "segments": 1e8 cannot eat the machine's memory; sizes and tilings
     // are 0 … 10000. False with the reason.
     static bool CheckParameter(const std::string& key, double value, std::string& why);
+    // A car body's profile must run nose to tail: windscreen foot, roof front, roof rear, rear window
+    // foot, each behind the one before and all inside the length. False with the reason.
+    static bool CheckCarShape(const std::map<std::string, float>& params, std::string& why);
 };
 
 }  // namespace engine

@@ -67,6 +67,20 @@ struct EffectBatch {
     bool additive = false;  ///< adds to what is behind (light) instead of covering it
 };
 
+// The sky a Skybox camera clears to; colours as authored (display space).
+struct SkyData {
+    Color zenith{0.23f, 0.45f, 0.80f, 1};
+    Color horizon{0.72f, 0.82f, 0.90f, 1};  ///< also the haze distant things fade into
+    Color ground{0.42f, 0.46f, 0.38f, 1};   ///< below the horizon, and the ambient's bounce
+    Color hills{0.34f, 0.46f, 0.38f, 1};    ///< the far ridge line before haze
+    Vector3 toSun{0.3f, 0.6f, -0.7f};
+    Color sun{1.0f, 0.95f, 0.85f, 1};
+    float sunSize = 0.9995f;  ///< cosine of the disk's angular radius; 1 hides the disk
+    float cloudCover = 0.45f; ///< 0 clear … 1 overcast
+    float hillHeight = 0.05f;  ///< radians the far ridge rises above the horizon at most; 0 none
+    float stars = 0.0f;         ///< brightness of the star field (night); 0 none
+};
+
 struct ViewData {
     Matrix4x4 view;
     Matrix4x4 projection;
@@ -76,6 +90,7 @@ struct ViewData {
     bool clearColor = true;
     bool clearDepth = true;
     Color background;
+    bool sky = false;  ///< clear to RenderFrame::sky instead of the background colour
     float farClip = 1000;
     std::vector<std::uint32_t> opaque;       ///< indices into RenderFrame::items
     std::vector<std::uint32_t> transparent;  ///< back to front
@@ -95,6 +110,10 @@ struct RenderFrame {
     std::vector<ViewData> views;
     int shadowResolution = 0;
     int msaaSamples = 0;
+    int anisotropy = 1;
+    int cloudOctaves = 0;
+    int shadowTaps = 1;  ///< shadow map lookups per pixel (1 or 9)
+    SkyData sky;
     int screenWidth = 0;
     int screenHeight = 0;
     std::vector<const DrawList2D*> worldLists;  ///< drawn in every view, depth-tested

@@ -119,8 +119,11 @@ bool InstallPlatformAndRendering(Engine& engine, const CommandLine& cli) {
         const double seconds = frames > 0 ? 0.0 : std::max(0.0, engine.options().seconds);
         if (!render.RequestScreenshot(*shot, frames > 0 ? frames : (unlimited ? 1 : 0), seconds))
             Log::Error("--screenshot needs the OpenGL renderer (not --headless); {0} not written", *shot);
-        else
+        else {
             engine.AddSubsystem<ScreenshotWatcher>(unlimited);
+            // Only the captured frame is drawn: the run up to it is simulated at full speed.
+            render.SetDrawCapturedOnly(true);
+        }
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -167,6 +168,7 @@ Color RenderSystem::ambientLight = RenderSystem::kDefaultAmbient;
 float RenderSystem::directionalLightScale = 1.0f;
 bool RenderSystem::skyOverride = false;
 Color RenderSystem::skyColor{0.05f, 0.06f, 0.1f, 1};
+SkyData RenderSystem::sky;
 
 struct RenderSystem::Scratch {
     std::vector<Entry> entries;
@@ -181,6 +183,10 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
       scratch_(std::make_unique<Scratch>()) {
     nullBackend_ = std::string_view(backend_->name()) == "null";
     gInstance = this;
+    // Scripted screenshot runs (the display test suites) set this: on a software rasteriser drawing
+    // every simulated frame costs far more than the simulation itself.
+    if (const char* v = std::getenv("CURBSIDE_DRAW_CAPTURED_ONLY"))
+        drawCapturedOnly_ = std::string(v) == "1";
 }
 
 RenderSystem::~RenderSystem() {
@@ -237,6 +243,22 @@ void RenderSystem::Gather(bool current) {
     f.screenHeight = Screen::height();
     f.ambient = ambientLight;
     f.msaaSamples = QualitySettings::antiAliasing();
+    f.anisotropy = QualitySettings::anisotropy();
+    f.cloudOctaves = QualitySettings::cloudOctaves();
+    f.shadowTaps = QualitySettings::shadowTaps();
+    f.sky = sky;
+    if (skyOverride) {
+        // Night: the override colour overhead, a little glow left at the horizon, no sun disk.
+        f.sky.zenith = skyColor;
+        f.sky.horizon = Color(skyColor.r * 2.2f + 0.03f, skyColor.g * 2.0f + 0.03f, skyColor.b * 1.8f + 0.04f, 1);
+        f.sky.ground = skyColor * 0.6f;
+        f.sky.hills = skyColor * 0.5f;
+        // The sun's disk turns into a small pale moon where the (dimmed) directional light comes from.
+        f.sky.sun = Color(0.80f, 0.84f, 0.92f, 1);
+        f.sky.sunSize = 0.99993f;
+        f.sky.cloudCover *= 0.5f;
+        f.sky.stars = 1.0f;
+    }
     f.shadowResolution = QualitySettings::shadowResolution();
     const float now = Time::time();
 
@@ -346,6 +368,13 @@ void RenderSystem::Gather(bool current) {
         f.lights.push_back(d);
     }
 
+    // The sun in the sky sits where the main directional light comes from.
+    for (const LightData& d : f.lights)
+        if (d.kind == LightKind::Directional) {
+            f.sky.toSun = -d.direction.normalized();
+            break;
+        }
+
     // Views.
     if (f.views.size() < s.cameras.size())
         f.views.resize(s.cameras.size());
@@ -359,9 +388,10 @@ void RenderSystem::Gather(bool current) {
         v.position = ct->position();
         v.forward = ct->forward();
         v.pixelRect = cam->pixelRect();
-        v.clearColor = cam->clearFlags() == CameraClearFlags::SolidColor;
+        v.sky = cam->clearFlags() == CameraClearFlags::Skybox;
+        v.clearColor = cam->clearFlags() == CameraClearFlags::SolidColor || v.sky;
         v.clearDepth = cam->clearFlags() != CameraClearFlags::Nothing;
-        v.background = skyOverride ? skyColor : cam->backgroundColor();
+        v.background = skyOverride ? skyColor : (v.sky ? f.sky.horizon : cam->backgroundColor());
         v.farClip = cam->effectiveFarClip();
         const Frustum fr = Frustum::FromMatrix(v.projection * v.view);
         const int mask = cam->cullingMask();
@@ -388,6 +418,10 @@ void RenderSystem::Gather(bool current) {
                 }
             }
             stats_.drawItems += static_cast<int>(e.itemCount);
+            for (std::uint32_t k = 0; k < e.itemCount; ++k) {
+                const DrawItem& it = f.items[e.firstItem + k];
+                stats_.triangles += static_cast<int>(it.mesh->GetTriangles(it.subMesh).size() / 3);
+            }
         }
         std::sort(v.transparent.begin(), v.transparent.end(), [&](std::uint32_t a, std::uint32_t b) {
             return f.items[a].sortDistance > f.items[b].sortDistance;
@@ -535,6 +569,12 @@ void RenderSystem::SetOverlaySource(void (*draw)(void* context, DrawList2D& list
 }
 
 void RenderSystem::Render() {
+    // Time deadlines allow a little slack: summed float frame times fall just short of round figures.
+    const bool due = !shotPath_.empty() && (shotTime_ > 0.0 ? Time::time() >= shotTime_ - 1e-5
+                                                            : (shotFrame_ <= 0 || Time::frameCount() >= shotFrame_));
+    // Culling and the CPU-side effect geometry still run every frame, so what the captured frame
+    // shows is exactly what a drawn run would show; only the backend's pixels are skipped.
+    const bool draw = !drawCapturedOnly_ || due;
     RenderRegistry::BeginFrame();
     const bool skip = nullBackend_ && !fullFrames_;
     if (skip) {
@@ -542,19 +582,17 @@ void RenderSystem::Render() {
     } else {
         RenderRegistry::headlessViews().clear();
         Gather(/*current=*/true);
-        backend_->Render(frame_);
+        if (draw)
+            backend_->Render(frame_);
     }
     RenderRegistry::EndFrame();
     frameSkipped_ = skip;
     overlaySkipped_ = !recordsOverlay();
     if (!skip)
         CountVisible();
-    // Time deadlines allow a little slack: summed float frame times fall just short of round figures.
-    const bool due = shotTime_ > 0.0 ? Time::time() >= shotTime_ - 1e-5
-                                     : (shotFrame_ <= 0 || Time::frameCount() >= shotFrame_);
-    if (!shotPath_.empty() && due)
+    if (due)
         TakeScreenshot();
-    if (!nullBackend_)
+    if (draw && !nullBackend_)
         Application::SwapBuffers();
     lastOverlay_.Swap(overlay_);
     overlay_.Clear();

@@ -16,6 +16,7 @@ struct RenderStats {
     int renderers = 0;  ///< live renderers considered
     int visible = 0;    ///< renderers inside at least one camera's view
     int drawItems = 0;  ///< sub-mesh draws over all views
+    int triangles = 0;  ///< triangles of those draws (shadow passes not counted)
     int shadowCasters = 0;
     int particles = 0;
     int trailPoints = 0;
@@ -58,6 +59,10 @@ public:
     // Set once a requested screenshot was written (or failed).
     bool screenshotTaken() const { return shotDone_; }
     bool screenshotOk() const { return shotOk_; }
+    // Draws only the frames a requested screenshot captures; the others are simulated and culled but
+    // not drawn or presented. For scripted screenshot runs (also on with CURBSIDE_DRAW_CAPTURED_ONLY=1).
+    void SetDrawCapturedOnly(bool on) { drawCapturedOnly_ = on; }
+    bool drawCapturedOnly() const { return drawCapturedOnly_; }
 
     static constexpr Color kDefaultAmbient{0.35f, 0.37f, 0.42f, 1};
     static Color ambientLight;
@@ -65,6 +70,8 @@ public:
     static float directionalLightScale;
     static bool skyOverride;
     static Color skyColor;
+    // The day sky of Skybox cameras; a SceneLighting sky override turns it to night.
+    static SkyData sky;
 
     // With the null backend a frame only samples trails and marks what the cameras see; the frame's
     // draw lists, its numbers and the overlay are built when first read (from the scene as it stands
@@ -98,6 +105,7 @@ private:
     double shotTime_ = 0.0;
     bool shotDone_ = false;
     bool shotOk_ = false;
+    bool drawCapturedOnly_ = false;
     struct Scratch;
     std::unique_ptr<Scratch> scratch_;
     bool nullBackend_ = false;

@@ -9,6 +9,10 @@
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Light.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/StaticBatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/physics/BoxCollider.h"
@@ -420,15 +424,33 @@ void LevelBuilder::BuildDrivers(const LevelFile& level, Transform* parent) {
     }
 }
 
+namespace {
+// A prop that no body moves and no script drives: only renderers, lights and colliders.
+bool IsStill(const GameObject& go) {
+    if (!go.GetComponentsInChildren<engine::Rigidbody>(true).empty())
+        return false;
+    for (engine::Behaviour* b : go.GetComponentsInChildren<engine::Behaviour>(true))
+        if (!dynamic_cast<engine::Renderer*>(b) && !dynamic_cast<engine::Light*>(b))
+            return false;
+    return true;
+}
+}  // namespace
+
 void LevelBuilder::BuildContent(const LevelFile& level, Transform* parent) {
     BuildTerrain(level, parent);
     BuildRoad(level, parent);
     BuildLots(level, parent);
     BuildBays(level, parent);
+    std::vector<GameObject*> still;
     for (const LevelFile::PlacedProp& prop : level.props()) {
-        if (GameObject* go = engine::Instantiate(*prop.templ, prop.position, Yaw(prop.yaw), parent))
+        if (GameObject* go = engine::Instantiate(*prop.templ, prop.position, Yaw(prop.yaw), parent)) {
             go->SetName(prop.name);
+            if (IsStill(*go))
+                still.push_back(go);
+        }
     }
+    // Props that never move (trees, barriers, lamp posts) are drawn as a few merged meshes.
+    engine::StaticBatcher::Combine(still, parent);
     if (level.data().kind == LevelKind::race)
         BuildRace(level, parent);
     BuildDrivers(level, parent);

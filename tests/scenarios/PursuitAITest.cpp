@@ -205,6 +205,11 @@ TEST_F(PursuitAITest, AgainstAWallThePursuerBacksUpThenResetsWhenStuckAgainSoonA
     target->GetComponent<CarController>()->StartEngineAtCreation = false;
     PursuitAIControl* p = Pursuer({0, 0.05f, 302.0f}, 0.0f, target);
     ASSERT_NE(p, nullptr);
+    // A back-up, the roll out of it and the run back to the wall take about 6 s, as long as the
+    // shipped window; a wider one makes "stuck again soon after" certain rather than a matter of tenths.
+    auto settings = Settings();
+    settings->AIConfig.BetweenReverseTimeForReset = 10.0f;
+    p->AIConfigAsset = settings;
     float zAtReverse = 0.0f, zMin = 1e9f;
     bool reversed = false;
     for (int i = 0; i < static_cast<int>(25.0f / kDt) && p->ResetCount() == 0; ++i) {

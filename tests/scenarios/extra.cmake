@@ -6,7 +6,7 @@ function(curbside_screenshot_test name filter screen)
     add_test(NAME ${name}
       COMMAND ${XVFB_RUN} -a -s "-screen 0 ${screen}x24" $<TARGET_FILE:test_scenarios> --gtest_filter=${filter})
     set_tests_properties(${name} PROPERTIES LABELS display TIMEOUT 600
-      ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+      ENVIRONMENT "CURBSIDE_DISPLAY_TESTS=1;CURBSIDE_DRAW_CAPTURED_ONLY=1;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
   endif()
 endfunction()
 # One virtual X server per suite, so the suites run side by side and each has its own time limit.
@@ -24,6 +24,8 @@ curbside_screenshot_test(menu_screenshots MenuScreenshot.* 1280x1024)
 curbside_screenshot_test(ads_screenshots AdsScreenshot.* 1280x1024)
 curbside_screenshot_test(mobile_screenshots MobileScreenshot.* 2400x1080)
 curbside_screenshot_test(settings_screenshots SettingsScreenshot.* 1280x1024)
+# The look: road detail, sky gradient and visible wheels, with the shots written beside the build.
+curbside_screenshot_test(look_screenshots LookScreenshot.* 1280x1024)
 # Every level driven headless by the autopilot (the game binary itself, as a player would start it):
 # one case per level so they run in parallel; a case passes when the level is completed without the
 # driver having to reset the car.

@@ -70,6 +70,7 @@ struct GpuMesh {
 struct GpuTexture {
     GLuint tex = 0;
     std::uint32_t version = 0;
+    int anisotropy = 0;
     std::uint64_t lastUsed = 0;
 };
 
@@ -86,8 +87,14 @@ void Uniform(GLuint p, const char* n, int v) {
 }  // namespace
 
 struct GlBackend::Impl {
-    GLuint lit = 0, depth = 0, effect = 0, flat = 0;
+    GLuint lit = 0, depth = 0, effect = 0, flat = 0, sky = 0;
     GLuint terrain = 0;
+    GLuint skyVao = 0;
+    float maxAnisotropy = 1;
+    // Without anisotropic filtering a slanted road drops to blurred mip levels a few metres out; a
+    // sharper pick of level on lit surfaces keeps its grain for a fraction of the cost.
+    float lodBias = 0;
+    int anisotropy = 1;
     GLuint white = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
@@ -105,6 +112,7 @@ struct GlBackend::Impl {
     GLuint Texture(const Texture2D* t);
     void EnsureShadowMap(int size);
     void EnsureMsaa(int w, int h, int samples);
+    void DrawSky(const RenderFrame& f, const ViewData& v);
     void DrawShadows(const RenderFrame& f, const ViewData& v);
     void DrawItems(const RenderFrame& f, const ViewData& v, const std::vector<std::uint32_t>& list);
     void DrawTerrain(const RenderFrame& f, const ViewData& v);
@@ -183,8 +191,15 @@ GLuint GlBackend::Impl::Texture(const Texture2D* t) {
         return white;
     GpuTexture& g = textures[t->id()];
     g.lastUsed = frame;
-    if (g.tex && g.version == t->version())
+    if (g.tex && g.version == t->version()) {
+        if (g.anisotropy != anisotropy && t->filterMode() != FilterMode::Point) {
+            glBindTexture(GL_TEXTURE_2D, g.tex);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                            std::clamp(static_cast<float>(anisotropy), 1.0f, maxAnisotropy));
+            g.anisotropy = anisotropy;
+        }
         return g.tex;
+    }
     if (!g.tex)
         glGenTextures(1, &g.tex);
     glBindTexture(GL_TEXTURE_2D, g.tex);
@@ -197,6 +212,12 @@ GLuint GlBackend::Impl::Texture(const Texture2D* t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    // Roads seen at a low angle stay sharp into the distance instead of blurring to grey.
+    if (maxAnisotropy > 1.0f && !point)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        std::clamp(static_cast<float>(anisotropy), 1.0f, maxAnisotropy));
+
+    g.anisotropy = anisotropy;
     g.version = t->version();
     return g.tex;
 }
@@ -246,6 +267,30 @@ void GlBackend::Impl::EnsureMsaa(int w, int h, int samples) {
     msSamples = samples;
 }
 
+void GlBackend::Impl::DrawSky(const RenderFrame& f, const ViewData& v) {
+    const SkyData& s = f.sky;
+    glUseProgram(sky);
+    Uniform(sky, "uInvViewProj", (v.projection * v.view).inverse());
+    Uniform(sky, "uZenith", Vector3(s.zenith.r, s.zenith.g, s.zenith.b));
+    Uniform(sky, "uHorizon", Vector3(s.horizon.r, s.horizon.g, s.horizon.b));
+    Uniform(sky, "uGround", Vector3(s.ground.r, s.ground.g, s.ground.b));
+    Uniform(sky, "uHills", Vector3(s.hills.r, s.hills.g, s.hills.b));
+    Uniform(sky, "uToSun", s.toSun);
+    Uniform(sky, "uSun", Vector3(s.sun.r, s.sun.g, s.sun.b));
+    glUniform1f(glGetUniformLocation(sky, "uSunSize"), s.sunSize);
+    glUniform1f(glGetUniformLocation(sky, "uCloudCover"), s.cloudCover);
+    glUniform1f(glGetUniformLocation(sky, "uHillHeight"), s.hillHeight);
+    glUniform1f(glGetUniformLocation(sky, "uStars"), s.stars);
+    Uniform(sky, "uCloudOctaves", f.cloudOctaves);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+}
+
 void GlBackend::Impl::DrawShadows(const RenderFrame& f, const ViewData& v) {
     EnsureShadowMap(f.shadowResolution);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -287,7 +332,11 @@ void GlBackend::Impl::DrawItems(const RenderFrame& f, const ViewData& v,
     Uniform(lit, "uCamPos", v.position);
     Uniform(lit, "uAmbient", Vector3(f.ambient.r, f.ambient.g, f.ambient.b));
     Uniform(lit, "uFogColor", Vector3(v.background.r, v.background.g, v.background.b));
-    glUniform2f(glGetUniformLocation(lit, "uFog"), v.farClip * 0.8f, v.farClip);
+    // Under a sky the air hazes from a third of the way out; a flat background only hides the far cut.
+    glUniform2f(glGetUniformLocation(lit, "uFog"), v.farClip * (v.sky ? 0.3f : 0.8f), v.farClip);
+    Uniform(lit, "uSkyZenith", Vector3(f.sky.zenith.r, f.sky.zenith.g, f.sky.zenith.b));
+    Uniform(lit, "uSkyHorizon", Vector3(f.sky.horizon.r, f.sky.horizon.g, f.sky.horizon.b));
+    Uniform(lit, "uSkyGround", Vector3(f.sky.ground.r, f.sky.ground.g, f.sky.ground.b));
     const int n = std::min<int>(kMaxFrameLights, static_cast<int>(f.lights.size()));
     Uniform(lit, "uLightCount", n);
     float pos[kMaxFrameLights * 4], col[kMaxFrameLights * 4], dir[kMaxFrameLights * 4];
@@ -319,12 +368,16 @@ void GlBackend::Impl::DrawItems(const RenderFrame& f, const ViewData& v,
     glActiveTexture(GL_TEXTURE0);
     if (v.shadows)
         glUniform2f(glGetUniformLocation(lit, "uShadowTexel"), 1.0f / shadowSize, 1.0f / shadowSize);
+    Uniform(lit, "uShadowTaps", f.shadowTaps);
+    glUniform1f(glGetUniformLocation(lit, "uLodBias"), lodBias);
     const GLint locModel = glGetUniformLocation(lit, "uModel");
     const GLint locNormal = glGetUniformLocation(lit, "uNormalMat");
     const GLint locColor = glGetUniformLocation(lit, "uColor");
     const GLint locEmission = glGetUniformLocation(lit, "uEmission");
     const GLint locSmooth = glGetUniformLocation(lit, "uSmoothness");
     const GLint locShadowOn = glGetUniformLocation(lit, "uShadowOn");
+    const GLint locTexScale = glGetUniformLocation(lit, "uTexScale");
+    const GLint locClearCoat = glGetUniformLocation(lit, "uClearCoat");
     for (std::uint32_t i : list) {
         const DrawItem& it = f.items[i];
         GpuMesh* g = Upload(*it.mesh);
@@ -345,6 +398,8 @@ void GlBackend::Impl::DrawItems(const RenderFrame& f, const ViewData& v,
         glUniform4f(locColor, c.r, c.g, c.b, c.a);
         glUniform3f(locEmission, e.r, e.g, e.b);
         glUniform1f(locSmooth, mat ? mat->smoothness() : 0.3f);
+        glUniform1f(locTexScale, mat ? mat->textureScale() : 0.0f);
+        glUniform1f(locClearCoat, mat ? mat->clearCoat() : 0.0f);
         glUniform1i(locShadowOn, v.shadows && it.receiveShadows ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, Texture(mat ? mat->mainTexture().get() : nullptr));
         glBindVertexArray(g->vao);
@@ -505,8 +560,24 @@ GlBackend::GlBackend() : impl_(std::make_unique<Impl>()) {
     d.effect = Link(gl::kEffectVertex, gl::kEffectFragment);
     d.flat = Link(gl::kFlatVertex, gl::kFlatFragment);
     d.terrain = Link(gl::kTerrainVertex, gl::kTerrainFragment);
-    ok_ = d.lit && d.depth && d.effect && d.flat && d.terrain;
+    d.sky = Link(gl::kSkyVertex, gl::kSkyFragment);
+    ok_ = d.lit && d.depth && d.effect && d.flat && d.terrain && d.sky;
+    glGenVertexArrays(1, &d.skyVao);  // the sky's triangle comes from gl_VertexID alone
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &d.maxAnisotropy);
     glGetIntegerv(GL_MAX_SAMPLES, &d.maxSamples);
+    // A software rasteriser filters anisotropically on the CPU: each doubling costs about as much
+    // again, and some views (the cockpit, a leaning bike, thick smoke) fell into a path where a single
+    // frame took minutes. There textures take plain trilinear filtering and multisampling, which
+    // doubles the work per pixel for edges that barely show, stays off.
+    if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"))) {
+        d.maxAnisotropy = 1.0f;
+        d.lodBias = -1.0f;
+        d.maxSamples = 0;
+        Log::Info("Software renderer ({0}): no anisotropic filtering, no multisampling", renderer);
+    }
 
     glGenTextures(1, &d.white);
     glBindTexture(GL_TEXTURE_2D, d.white);
@@ -553,7 +624,8 @@ GlBackend::~GlBackend() {
         glDeleteBuffers(1, &g.ebo);
     }
     for (auto& [id, t] : d.textures) glDeleteTextures(1, &t.tex);
-    GLuint progs[] = {d.lit, d.depth, d.effect, d.flat, d.terrain};
+    glDeleteVertexArrays(1, &d.skyVao);
+    GLuint progs[] = {d.lit, d.depth, d.effect, d.flat, d.terrain, d.sky};
     for (GLuint p : progs)
         if (p)
             glDeleteProgram(p);
@@ -582,6 +654,7 @@ void GlBackend::Render(const RenderFrame& f) {
     d.lastW = w;
     d.lastH = h;
     const int samples = std::min(f.msaaSamples, d.maxSamples);
+    d.anisotropy = f.anisotropy;
     GLuint target = 0;
     if (samples > 1) {
         d.EnsureMsaa(w, h, samples);
@@ -617,6 +690,8 @@ void GlBackend::Render(const RenderFrame& f) {
         if (clear)
             glClear(clear);
         glDisable(GL_SCISSOR_TEST);
+        if (v.sky)
+            d.DrawSky(f, v);
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
