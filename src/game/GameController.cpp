@@ -16,6 +16,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
+#include "src/ai/BaseAIControl.h"
 #include "src/effects/VehicleSFX.h"
 #include "src/foundation/B.h"
 #include "src/game/NotificationCenter.h"
@@ -127,6 +128,9 @@ void GameController::CollectCars() {
     AllVehicles.clear();
     for (VehicleController* v : engine::FindObjectsOfType<VehicleController>()) AllVehicles.emplace_back(v);
     for (CarController* car : engine::FindObjectsOfType<CarController>()) {
+        // A car an AI drives (a race opponent, a drift car, a pursuer) is not one the player switches to.
+        if (car->GetComponent<BaseAIControl>())
+            continue;
         const bool listed = std::any_of(AllCars.begin(), AllCars.end(),
                                         [&](const engine::Ref<CarController>& c) { return c.get() == car; });
         if (!listed)

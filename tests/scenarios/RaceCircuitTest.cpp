@@ -75,6 +75,11 @@ TEST_F(RaceCircuitTest, SixAICarsAndThePlayerRaceTheLapsAndEveryCarFinishes) {
             EXPECT_NE(r.car->GetComponent<RaceAIControl>(), nullptr);
         }
     }
+    GameController* game = GameController::Instance();
+    ASSERT_NE(game, nullptr);
+    for (const auto& c : game->AllCars)
+        if (c.get() != game->PlayerCar1())  // the autopilot drives the player's car through an AI of its own
+            EXPECT_EQ(c->GetComponent<BaseAIControl>(), nullptr) << c->gameObject()->name() << ": N would switch into an opponent";
     EXPECT_EQ(skills.size(), 3u);
     EXPECT_GE(cars.size(), 3u);
     EXPECT_EQ(race->PlayerLap(), 1);
@@ -106,8 +111,6 @@ TEST_F(RaceCircuitTest, SixAICarsAndThePlayerRaceTheLapsAndEveryCarFinishes) {
     }
     for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LE(order[i - 1]->finishTime, order[i]->finishTime);
     // The player's finish completed the level.
-    GameController* game = GameController::Instance();
-    ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->CurrentLevel(), kCircuitLevel + 1);
 }
 
