@@ -53,10 +53,13 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vector3 scale, bool o
     if (onBody || convex_ || triangles_.empty()) {
         auto hull = std::make_unique<btConvexHullShape>();
         for (const Vector3& v : vertices_) hull->addPoint(ToBt(Vector3::Scale(v, scale)), false);
+        // Interior points never win a support query, so the shape collides the same with or without
+        // them. Dropping them pays off only for dense meshes, where every support query would
+        // otherwise walk thousands of vertices; for a few hundred, computing the hull costs far more
+        // than it saves, and a dented car body is handed over again after every dent batch.
         hull->recalcLocalAabb();
-        // Keep only the points on the hull: a dense car body would otherwise make every support
-        // query walk thousands of vertices.
-        hull->optimizeConvexHull();
+        if (vertices_.size() > kHullPointsKeptWhole)
+            hull->optimizeConvexHull();
         hull->setMargin(0.005f);
         return hull;
     }

@@ -24,6 +24,9 @@ public:
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<int>& triangles() const { return triangles_; }
 
+    // Up to this many vertices a convex shape keeps every one of them instead of computing their hull.
+    static constexpr std::size_t kHullPointsKeptWhole = 512;
+
     bool convex() const { return convex_; }
     void SetConvex(bool c);
 
