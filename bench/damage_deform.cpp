@@ -11,6 +11,8 @@
 //   bench_damage_deform --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/Assets.h"
@@ -50,12 +52,17 @@ struct World {
         physics = &engine::InstallPhysics(*engine);
         engine->AddSubsystem<engine::RenderSystem>(std::make_unique<engine::NullBackend>());
         engine::SceneLoader::Install();
-        if (!engine::SceneManager::LoadSceneImmediate("ProvingGround"))
-            return;
+        // A world that cannot be set up says why and stops, rather than handing null cars to the cases.
+        if (!engine::SceneManager::LoadSceneImmediate("ProvingGround")) {
+            std::fprintf(stderr, "bench_damage_deform: scene \"ProvingGround\" did not load\n");
+            std::exit(1);
+        }
         engine::DataErrors errors;
         auto t = engine::Template::Load("templates/cars/Hatchback", errors);
-        if (!t)
-            return;
+        if (!t) {
+            std::fprintf(stderr, "bench_damage_deform: templates/cars/Hatchback did not load\n%s\n", errors.ToString().c_str());
+            std::exit(1);
+        }
         engine::GameObject* go = engine::Instantiate(*t, {0, 0.05f, 0}, engine::Quaternion::identity());
         car = go->GetComponent<VehicleDamageController>();
         for (auto& e : car->DamageableMeshes) carColliders.push_back(e.Collider);

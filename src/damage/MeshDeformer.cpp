@@ -183,12 +183,30 @@ bool MeshDeformer::Deform(std::span<engine::Vector3> verts, engine::Vector3 poin
 
 void MeshDeformer::AllNormals(std::span<const engine::Vector3> verts) {
     for (std::size_t t = 0; t < faceNormals_.size(); ++t) faceNormals_[t] = FaceNormal<Face>(verts.data(), &triangles_[t * 3]);
-    for (std::size_t v = 0; v < normals_.size(); ++v) {
-        normals_[v] = SumFaces(faceNormals_.data(), vertexTris_.data() + vertexTriStart_[v],
-                               vertexTris_.data() + vertexTriStart_[v + 1]);
+    // Each vertex's sum is a chain of dependent adds, one per face; summing two vertices side by side
+    // runs two chains at once. Every vertex still adds its faces in its own order, so the sums are
+    // the same as one vertex at a time.
+    using Lanes = float __attribute__((vector_size(16)));
+    const auto* faces = reinterpret_cast<const Lanes*>(faceNormals_.data());
+    const int* tris = vertexTris_.data();
+    const int* start = vertexTriStart_.data();
+    const std::size_t n = normals_.size();
+    std::size_t v = 0;
+    for (; v + 1 < n; v += 2) {
+        const int *a = tris + start[v], *aEnd = tris + start[v + 1];
+        const int *b = aEnd, *bEnd = tris + start[v + 2];
+        Lanes sa = {0, 0, 0, 0}, sb = {0, 0, 0, 0};
+        for (; a != aEnd && b != bEnd; ++a, ++b) {
+            sa += faces[*a];
+            sb += faces[*b];
+        }
+        for (; a != aEnd; ++a) sa += faces[*a];
+        for (; b != bEnd; ++b) sb += faces[*b];
+        normals_[v] = UnitOrUp({sa[0], sa[1], sa[2]});
+        normals_[v + 1] = UnitOrUp({sb[0], sb[1], sb[2]});
     }
-    // Normalised in a pass of their own, which keeps the gather loop above small.
-    for (engine::Vector3& n : normals_) n = UnitOrUp(n);
+    if (v < n)
+        normals_[v] = UnitOrUp(SumFaces(faceNormals_.data(), tris + start[v], tris + start[v + 1]));
 }
 
 void MeshDeformer::MovedNormals(std::span<const engine::Vector3> verts) {

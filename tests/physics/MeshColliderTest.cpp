@@ -84,6 +84,75 @@ TEST_F(MeshColliderTest, MeshOnABodyIsItsConvexHullAndRebuildsWhenReassigned) {
     EXPECT_NEAR(rb->position().y, 0.25f, 0.03f);
 }
 
+// The points of a cube's surface on an n × n grid per face, corners and edges repeated per face as a
+// render mesh repeats them at its seams.
+std::vector<Vector3> CubeSurface(int n, float half) {
+    std::vector<Vector3> v;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-half, half})
+            for (int i = 0; i <= n; ++i)
+                for (int j = 0; j <= n; ++j) {
+                    float a = half * (2.0f * static_cast<float>(i) / static_cast<float>(n) - 1.0f);
+                    float b = half * (2.0f * static_cast<float>(j) / static_cast<float>(n) - 1.0f);
+                    float p[3];
+                    p[axis] = side;
+                    p[(axis + 1) % 3] = a;
+                    p[(axis + 2) % 3] = b;
+                    v.push_back({p[0], p[1], p[2]});
+                }
+    return v;
+}
+
+// A body's hull is handed over again after every dent batch. Small point sets keep every point and
+// dense ones keep only the hull: either way rays must meet the latest shape, batch after batch, and
+// the start shape again once it is handed back.
+TEST_F(MeshColliderTest, ABodyHullFollowsEveryHandOverSmallOrDense) {
+    float x = 0.0f;
+    for (int n : {4, 13}) {
+        x += 10.0f;  // each case apart from the last
+        const std::vector<Vector3> start = CubeSurface(n, 0.5f);
+        SCOPED_TRACE(::testing::Message() << start.size() << " points");
+        GameObject* g = GameObject::Create("Car");
+        g->transform()->SetPosition({x, 2, 0});
+        auto* mesh = g->AddComponent<MeshCollider>();
+        mesh->SetMesh(start, {});
+        g->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        auto top = [&] {
+            RaycastHit hit;
+            EXPECT_TRUE(Physics::Raycast({x + 0.1f, 5, 0.1f}, {0, -1, 0}, hit));
+            EXPECT_EQ(hit.collider(), mesh);
+            return hit.point.y;
+        };
+        auto front = [&] {
+            RaycastHit hit;
+            EXPECT_TRUE(Physics::Raycast({x + 0.1f, 2.1f, 5}, {0, 0, -1}, hit));
+            return hit.point.z;
+        };
+        Step();
+        EXPECT_NEAR(top(), 2.5f, 0.02f);
+        EXPECT_NEAR(front(), 0.5f, 0.02f);
+        // Three batches, each pushing the front face in and the roof down a little further.
+        std::vector<Vector3> v = start;
+        for (int batch = 1; batch <= 3; ++batch) {
+            for (Vector3& p : v) {
+                if (p.z > 0.2f)
+                    p.z -= 0.1f;
+                if (p.y > 0.2f)
+                    p.y -= 0.05f;
+            }
+            mesh->SetMesh(v, {});
+            Step();
+            EXPECT_NEAR(front(), 0.5f - 0.1f * static_cast<float>(batch), 0.02f) << "batch " << batch;
+            EXPECT_NEAR(top(), 2.5f - 0.05f * static_cast<float>(batch), 0.02f) << "batch " << batch;
+        }
+        // A restore hands the start shape back: the hull grows out again.
+        mesh->SetMesh(start, {});
+        Step();
+        EXPECT_NEAR(front(), 0.5f, 0.02f);
+        EXPECT_NEAR(top(), 2.5f, 0.02f);
+    }
+}
+
 TEST_F(MeshColliderTest, InvalidTrianglesAreDropped) {
     std::vector<Vector3> v = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     std::vector<int> t = {0, 2, 1, 0, 7, 1, -1, 0, 1};
