@@ -15,6 +15,7 @@ MeshCollider::MeshCollider() = default;
 MeshCollider::~MeshCollider() = default;
 
 void MeshCollider::SetMesh(std::span<const Vector3> vertices, std::span<const int> triangles) {
+    handedOver_ = !vertices_.empty();
     vertices_.assign(vertices.begin(), vertices.end());
     triangles_.clear();
     triangles_.reserve(triangles.size());
@@ -34,6 +35,7 @@ void MeshCollider::SetMesh(std::span<const Vector3> vertices, std::span<const in
 void MeshCollider::ClearMesh() {
     vertices_.clear();
     triangles_.clear();
+    handedOver_ = false;
     MarkShapeDirty();
 }
 
@@ -55,8 +57,12 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vector3 scale, bool o
         for (const Vector3& v : vertices_) hull->addPoint(ToBt(Vector3::Scale(v, scale)), false);
         hull->recalcLocalAabb();
         // Keep only the points on the hull: a dense car body would otherwise make every support
-        // query walk thousands of vertices.
-        hull->optimizeConvexHull();
+        // query walk thousands of vertices. Interior points never win a support query, so a mesh
+        // handed over again (a dented car body, after every dent batch) keeps all of them when there
+        // are only a few hundred: computing their hull would cost far more than it saves. The first
+        // mesh is always reduced, so an undamaged car collides exactly as it always has.
+        if (!handedOver_ || vertices_.size() > kHullPointsKeptWhole)
+            hull->optimizeConvexHull();
         hull->setMargin(0.005f);
         return hull;
     }

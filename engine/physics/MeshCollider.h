@@ -24,6 +24,10 @@ public:
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<int>& triangles() const { return triangles_; }
 
+    // Up to this many vertices a convex shape from a mesh handed over again keeps every one of them
+    // instead of computing their hull.
+    static constexpr std::size_t kHullPointsKeptWhole = 512;
+
     bool convex() const { return convex_; }
     void SetConvex(bool c);
 
@@ -41,6 +45,7 @@ private:
     std::vector<Vector3> vertices_;
     std::vector<int> triangles_;
     bool convex_ = false;
+    bool handedOver_ = false;  // the mesh replaced an earlier one
     // Scaled copies Bullet's triangle mesh points into; they must outlive the shape.
     std::vector<float> bulletVertices_;
     std::vector<int> bulletIndices_;
