@@ -26,6 +26,7 @@
 #include "tests/scenarios/GameTestSupport.h"
 #include "tests/support/ScreenshotProbe.h"
 #include "tests/support/TempDir.h"
+#include "tests/scenarios/ShotWindow.h"
 
 namespace curbside {
 namespace {
@@ -45,16 +46,8 @@ protected:
         std::filesystem::remove_all(dataDir_);
         engine::PlayerPrefs::SetDataDirectory(dataDir_);
         engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
-        engine::WindowConfig wc;
-        wc.width = 1280;
-        wc.height = 720;
-        wc.resizable = false;
-        wc.vSync = false;
-        ASSERT_TRUE(engine::Application::OpenWindow(wc)) << "no GL 3.3 context on this display";
-        engine::Screen::SetSize(1280, 720);
-        auto gl = std::make_unique<engine::GlBackend>();
-        ASSERT_TRUE(gl->ok());
-        render_ = &engine_->AddSubsystem<engine::RenderSystem>(std::move(gl));
+        render_ = scenarios::OpenShotWindow(*engine_, 1280, 720);
+        ASSERT_NE(render_, nullptr);
         engine::QualitySettings::SetQualityLevel(3);
         scenarios::InstallGameSystems(*engine_);
         engine::DateTime::Freeze();

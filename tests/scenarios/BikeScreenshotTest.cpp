@@ -26,6 +26,7 @@
 #include "src/vehicles/BikeController.h"
 #include "src/vehicles/CarScriptedControl.h"
 #include "tests/scenarios/GameTestSupport.h"
+#include "tests/scenarios/ShotWindow.h"
 
 namespace curbside {
 namespace {
@@ -45,16 +46,8 @@ protected:
         engine::PlayerPrefs::SetInt(GameController::kCurrentLevelKey, kTwistyTrail);
         if (display_) {
             engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
-            engine::WindowConfig wc;
-            wc.width = 1280;
-            wc.height = 720;
-            wc.resizable = false;
-            wc.vSync = false;
-            ASSERT_TRUE(engine::Application::OpenWindow(wc)) << "no GL 3.3 context on this display";
-            engine::Screen::SetSize(1280, 720);
-            auto gl = std::make_unique<engine::GlBackend>();
-            ASSERT_TRUE(gl->ok());
-            render_ = &engine_->AddSubsystem<engine::RenderSystem>(std::move(gl));
+            render_ = scenarios::OpenShotWindow(*engine_, 1280, 720);
+            ASSERT_NE(render_, nullptr);
             engine::QualitySettings::SetQualityLevel(2);
         } else {
             engine_ = std::make_unique<engine::Engine>(

@@ -34,6 +34,7 @@
 #include "src/player/CarControllerInput.h"
 #include "src/vehicles/CarScriptedControl.h"
 #include "tests/scenarios/GameTestSupport.h"
+#include "tests/scenarios/ShotWindow.h"
 
 namespace curbside {
 namespace {
@@ -65,16 +66,8 @@ protected:
         h_ = h;
         engine::Platform::SetMobile(mobile);
         engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
-        engine::WindowConfig wc;
-        wc.width = w;
-        wc.height = h;
-        wc.resizable = false;
-        wc.vSync = false;
-        ASSERT_TRUE(engine::Application::OpenWindow(wc)) << "no GL 3.3 context on this display";
-        engine::Screen::SetSize(w, h);
-        auto gl = std::make_unique<engine::GlBackend>();
-        ASSERT_TRUE(gl->ok());
-        render_ = &engine_->AddSubsystem<engine::RenderSystem>(std::move(gl));
+        render_ = scenarios::OpenShotWindow(*engine_, w, h);
+        ASSERT_NE(render_, nullptr);
         engine::QualitySettings::SetQualityLevel(2);
         scenarios::InstallGameSystems(*engine_);
         ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));

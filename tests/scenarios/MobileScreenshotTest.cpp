@@ -31,6 +31,7 @@
 #include "src/player/SteerWheelControls.h"
 #include "src/player/SteerWheelUI.h"
 #include "tests/scenarios/GameTestSupport.h"
+#include "tests/scenarios/ShotWindow.h"
 
 namespace curbside {
 namespace {
@@ -49,16 +50,8 @@ protected:
         engine::PlayerPrefs::SetDataDirectory(dataDir_);
         engine::Platform::SetMobile(true);
         engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
-        engine::WindowConfig wc;
-        wc.width = kW;
-        wc.height = kH;
-        wc.resizable = false;
-        wc.vSync = false;
-        ASSERT_TRUE(engine::Application::OpenWindow(wc)) << "no GL 3.3 context on this display";
-        engine::Screen::SetSize(kW, kH);
-        auto gl = std::make_unique<engine::GlBackend>();
-        ASSERT_TRUE(gl->ok());
-        render_ = &engine_->AddSubsystem<engine::RenderSystem>(std::move(gl));
+        render_ = scenarios::OpenShotWindow(*engine_, kW, kH);
+        ASSERT_NE(render_, nullptr);
         engine::QualitySettings::SetQualityLevel(2);
         scenarios::InstallGameSystems(*engine_);
         input_ = engine::InputSystem::current();
