@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
@@ -9,14 +10,21 @@
 
 namespace engine {
 
-Transform::Transform() = default;
+std::uint64_t Transform::NextChangeStamp() {
+    static std::atomic<std::uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+Transform::Transform() : changeStamp_(NextChangeStamp()) {}
 Transform::~Transform() = default;
 
 void Transform::MarkDirty() {
-    // A dirty transform always has dirty descendants, so an already dirty one ends the walk.
+    // A dirty transform always has dirty descendants, so an already dirty one ends the walk. It has
+    // not been read since it went dirty either, so its stamp is still newer than any reader saw.
     if (dirty_)
         return;
     dirty_ = true;
+    changeStamp_ = NextChangeStamp();
     for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -233,6 +241,7 @@ void Transform::SetParentLinks(Transform* parent) {
     parent_ = parent;
     if (parent_)
         parent_->children_.push_back(this);
+    changeStamp_ = NextChangeStamp();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -257,6 +266,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Transform* x = stack.back();
         stack.pop_back();
         x->dirty_ = true;
+        x->changeStamp_ = NextChangeStamp();
         for (Transform* c : x->children_) stack.push_back(c);
     }
     if (worldPositionStays) {

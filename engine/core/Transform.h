@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ public:
     void SetPositionAndRotation(Vector3 p, Quaternion q);
     // World scale, approximate under rotated, non-uniformly scaled parents.
     Vector3 lossyScale() const;
+    // A number that changes whenever the world pose or scale may have changed (this transform, an
+    // ancestor or the parent link): a cache of anything derived from the pose compares it with the
+    // value it saw to skip the work while nothing moved. Reading it brings the pose up to date.
+    std::uint64_t changeStamp() const {
+        UpdateWorld();
+        return changeStamp_;
+    }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -92,6 +100,7 @@ private:
     friend class Lifecycle;
     friend class Scene;
 
+    static std::uint64_t NextChangeStamp();
     void MarkDirty();
     void UpdateWorld() const;
     void SetParentLinks(Transform* parent);  // no pose, scene or activation work
@@ -103,6 +112,7 @@ private:
     std::vector<Transform*> children_;
 
     mutable bool dirty_ = true;
+    std::uint64_t changeStamp_;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Matrix4x4 localToWorld_;

@@ -96,6 +96,11 @@ private:
     Vector3 chainPosition_{NAN, NAN, NAN};
     Quaternion chainRotation_;
     Vector3 chainScale_;
+    // What the last full check saw: the object's pose stamp, the bodies' generation and the owner
+    // body found (even one left out for being inactive). While they hold, the collider is where it was.
+    std::uint64_t checkedPoseStamp_ = ~std::uint64_t{0};
+    std::uint64_t checkedBodies_ = ~std::uint64_t{0};
+    Rigidbody* checkedOwner_ = nullptr;
 };
 
 }  // namespace engine

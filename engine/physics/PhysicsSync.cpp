@@ -165,7 +165,18 @@ void PhysicsWorldImpl::SyncColliders() {
             Detach(c);
             continue;
         }
+        // Nothing about a placed collider changed since its last check (most of a level's colliders
+        // on most steps): no owner lookup, scale or pose work.
+        const std::uint64_t stamp = ps::PoseStamp(c);
+        const std::uint64_t bodies = ps::BodiesGeneration();
+        if (c->live_ && !c->shapeDirty_ && stamp == c->checkedPoseStamp_ && bodies == c->checkedBodies_ &&
+            c->checkedOwner_ == c->owner_ && (!c->owner_ || ps::ActiveInHierarchy(c->owner_)) &&
+            c->liveTrigger_ == c->isTrigger_ && ps::LayerOf(c) == c->layer_)
+            continue;
         Rigidbody* owner = ps::FindOwnerBody(c);
+        c->checkedPoseStamp_ = stamp;
+        c->checkedBodies_ = bodies;
+        c->checkedOwner_ = owner;
         if (owner && !ps::ActiveInHierarchy(owner))
             owner = nullptr;
         int layer = ps::LayerOf(c);

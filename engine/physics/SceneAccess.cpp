@@ -55,6 +55,10 @@ void SetWorldPose(Component* c, Vector3 position, Quaternion rotation) {
     c->gameObject()->transform()->SetPositionAndRotation(position, rotation);
 }
 
+std::uint64_t PoseStamp(const Component* c) {
+    return c->gameObject()->transform()->changeStamp();
+}
+
 namespace {
 
 struct BodyEntry {
@@ -79,15 +83,23 @@ Rigidbody* RegisteredBodyOn(const GameObject* g) {
     return rb && rb->worldIndex_ >= 0 ? rb : nullptr;
 }
 
+std::uint64_t gBodiesGeneration = 0;
+
 }  // namespace
 
+std::uint64_t BodiesGeneration() {
+    return gBodiesGeneration;
+}
+
 void NoteBodyRegistered(Rigidbody* rb) {
+    ++gBodiesGeneration;
     BodyEntry& e = BodiesByObject()[rb->gameObject()];
     e.body = rb;
     ++e.count;
 }
 
 void NoteBodyUnregistered(Rigidbody* rb) {
+    ++gBodiesGeneration;
     auto& map = BodiesByObject();
     auto it = map.find(rb->gameObject());
     if (it == map.end())

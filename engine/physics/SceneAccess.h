@@ -1,5 +1,7 @@
 #pragma once
 // The few things the physics world needs from the object model, kept in one place.
+#include <cstdint>
+
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
@@ -19,10 +21,15 @@ int LayerOf(const Component* c);
 void GetWorldPose(const Component* c, Vector3& position, Quaternion& rotation);
 Vector3 LossyScale(const Component* c);
 void SetWorldPose(Component* c, Vector3 position, Quaternion rotation);
+// Changes whenever the component's world pose or scale may have changed (see Transform::changeStamp).
+std::uint64_t PoseStamp(const Component* c);
 // Registered bodies by object, so the owner lookups below need no component scan with casts (they
 // run for every collider at every sync). The world calls these as bodies come and go.
 void NoteBodyRegistered(Rigidbody* rb);
 void NoteBodyUnregistered(Rigidbody* rb);
+// Changes whenever a body is registered or unregistered anywhere: while it stands still (and no
+// transform moved), every collider's owner stays what it was.
+std::uint64_t BodiesGeneration();
 // Nearest Rigidbody on the collider's object or its ancestors, null when there is none.
 Rigidbody* FindOwnerBody(const Collider* c);
 // The local positions, rotations and scales from the component's object up to (not including)

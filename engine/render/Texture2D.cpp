@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "engine/core/Log.h"
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -36,20 +38,52 @@ Texture2D::Texture2D(int width, int height, Color fill)
 
 std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path, std::string* error) {
     int w = 0, h = 0, n = 0;
-    stbi_set_flip_vertically_on_load(1);
-    unsigned char* img = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!img) {
+    // The header alone: size and a format stb can read. The pixels wait until something needs them.
+    if (!stbi_info(path.c_str(), &w, &h, &n) || w <= 0 || h <= 0) {
         if (error)
             *error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable image";
         return nullptr;
     }
-    auto tex = std::make_shared<Texture2D>(w, h);
-    std::memcpy(tex->pixels_.data(), img, tex->pixels_.size());
-    stbi_image_free(img);
-    return tex;
+    return std::shared_ptr<Texture2D>(new Texture2D(w, h, path));
+}
+
+Texture2D::Texture2D(int width, int height, std::string source)
+    : width_(width), height_(height), source_(std::move(source)), id_(NextId()) {}
+
+void Texture2D::DecodePixels() const {
+    const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
+    int w = 0, h = 0, n = 0;
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* img = source_.empty() ? nullptr : stbi_load(source_.c_str(), &w, &h, &n, 4);
+    const bool read = img != nullptr;
+    if (read && w == width_ && h == height_) {
+        pixels_.assign(img, img + bytes);
+        stbi_image_free(img);
+        return;
+    }
+    if (read)
+        stbi_image_free(img);
+    // The file's header read at load but its body does not decode (or it changed underneath): one
+    // line says so, and the texture shows plain magenta so the fault is plain to see, not a crash.
+    Log::Error("Texture \"{}\": the pixels do not decode ({}); shown as magenta", source_,
+               read ? "its size changed since it was loaded"
+                   : (stbi_failure_reason() ? stbi_failure_reason() : "unreadable image"));
+    pixels_.resize(bytes);
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        pixels_[i] = 255;
+        pixels_[i + 1] = 0;
+        pixels_[i + 2] = 255;
+        pixels_[i + 3] = 255;
+    }
+}
+
+void Texture2D::ReleaseReloadablePixels() const {
+    if (!source_.empty())
+        std::vector<std::uint8_t>().swap(pixels_);
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
+    EnsurePixels();
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
     const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
@@ -59,7 +93,7 @@ Color Texture2D::GetPixel(int x, int y) const {
 void Texture2D::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
-    std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    std::uint8_t* p = mutableData() + (static_cast<std::size_t>(y) * width_ + x) * 4;
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
     p[2] = ToByte(c.b);

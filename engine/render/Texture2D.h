@@ -11,7 +11,9 @@ namespace engine {
 enum class FilterMode { Point, Bilinear };
 
 // An RGBA8 image kept on the CPU and uploaded lazily, like Mesh. Row 0 is the bottom row, matching GL
-// and the bottom-left screen origin.
+// and the bottom-left screen origin. A texture loaded from a file reads only the file's header at
+// load time and decodes its pixels the first time they are asked for (a headless run never asks);
+// once the GPU holds its copy the pixels can be let go and are decoded again should anything ask.
 class Texture2D {
 public:
     Texture2D(int width, int height, Color fill = Color::white());
@@ -20,8 +22,21 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::uint8_t* data() const { return pixels_.data(); }
-    std::uint8_t* mutableData() { return pixels_.data(); }
+    const std::uint8_t* data() const {
+        EnsurePixels();
+        return pixels_.data();
+    }
+    // Writing through this makes the pixels the texture's own: they are never let go again.
+    std::uint8_t* mutableData() {
+        EnsurePixels();
+        source_.clear();
+        return pixels_.data();
+    }
+    // True while the pixels are decoded and held on the CPU.
+    bool pixelsResident() const { return !pixels_.empty(); }
+    // Drops the CPU copy of a texture whose pixels can be read again from its file (the GPU keeps
+    // its own); a texture whose pixels were written keeps them.
+    void ReleaseReloadablePixels() const;
 
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color c);
@@ -38,9 +53,17 @@ public:
     std::uint32_t version() const { return version_; }
 
 private:
+    Texture2D(int width, int height, std::string source);  // pixels decoded from source when asked for
+    void EnsurePixels() const {
+        if (pixels_.empty())
+            DecodePixels();
+    }
+    void DecodePixels() const;
+
     int width_;
     int height_;
-    std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> pixels_;
+    std::string source_;  // the image file the pixels come from; empty once they are the texture's own
     FilterMode filter_ = FilterMode::Bilinear;
     std::uint64_t id_;
     std::uint32_t version_ = 1;

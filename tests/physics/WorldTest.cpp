@@ -113,6 +113,59 @@ TEST_F(WorldTest, DisabledOrInactiveCollidersLeaveTheWorld) {
     EXPECT_TRUE(world().Raycast({5, 5, 5}, {0, -1, 0}, hit));
 }
 
+// Colliders that did not move are skipped by the sync; every way a static collider can change
+// place or owner between two queries must still reach the world.
+TEST_F(WorldTest, StaticCollidersFollowEveryChangeBetweenQueries) {
+    GameObject* holder = GameObject::Create("Holder");
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetParent(holder->transform());
+    wall->transform()->SetPosition({0, 0, 10});
+    wall->AddComponent<BoxCollider>()->SetSize({4, 4, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+    EXPECT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));  // nothing moved: the same answer
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+
+    // The parent moves: the child's world pose changes though its own values did not.
+    holder->transform()->SetPosition({0, 0, 5});
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 14.5f, 1e-4f);
+    // Read in between (the pose is clean again), then moved once more.
+    (void)wall->transform()->position();
+    wall->transform()->SetLocalPosition({0, 0, 2});
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-4f);
+    // Scale through the parent.
+    holder->transform()->SetLocalScale({1, 1, 2});
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 5.0f + 4.0f - 1.0f, 1e-3f);
+    // A new parent.
+    GameObject* other = GameObject::Create("Other");
+    other->transform()->SetPosition({0, 0, 20});
+    wall->transform()->SetParent(other->transform(), false);
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 21.5f, 1e-4f);
+    // A layer the query leaves out.
+    wall->SetLayer(3);
+    EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 1e30f, ~(1 << 3)));
+    wall->SetLayer(0);
+
+    // A body added above the collider takes it into its compound: the wall falls with it.
+    Rigidbody* rb = other->AddComponent<Rigidbody>();
+    Step(25);
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.rigidbody(), rb);
+    EXPECT_LT(wall->transform()->position().y, -0.5f);
+    // And left static again when the body goes.
+    DestroyImmediate(rb);
+    const float y = wall->transform()->position().y;
+    Step(10);
+    ASSERT_TRUE(world().Raycast({0, y, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+    EXPECT_FLOAT_EQ(wall->transform()->position().y, y);
+}
+
 // Rebuilding a body takes it out of the Bullet world and puts it back under a new broadphase
 // proxy, dropping its contacts; that must happen only when its colliders really changed.
 int ProxyId(const Rigidbody* rb) {

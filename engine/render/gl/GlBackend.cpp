@@ -206,6 +206,8 @@ GLuint GlBackend::Impl::Texture(const Texture2D* t) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->data());
+    // The driver holds its own copy now; a texture read from a file lets its CPU copy go.
+    t->ReleaseReloadablePixels();
     const bool point = t->filterMode() == FilterMode::Point;
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
