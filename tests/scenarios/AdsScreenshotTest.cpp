@@ -25,7 +25,6 @@
 #include "src/services/AdsController.h"
 #include "tests/scenarios/GameTestSupport.h"
 #include "tests/support/ScreenshotProbe.h"
-#include "tests/support/TempDir.h"
 #include "tests/scenarios/ShotScenarioFixture.h"
 
 namespace curbside {

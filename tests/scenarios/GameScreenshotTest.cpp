@@ -2,7 +2,6 @@
 // level-complete panel. Needs a display: ctest runs it under xvfb-run with the "display" label.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 

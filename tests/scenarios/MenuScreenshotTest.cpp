@@ -28,7 +28,6 @@
 #include "src/game/Orb_LoadLevel.h"
 #include "tests/scenarios/GameTestSupport.h"
 #include "tests/support/ScreenshotProbe.h"
-#include "tests/support/TempDir.h"
 #include "tests/scenarios/ShotScenarioFixture.h"
 
 namespace curbside {

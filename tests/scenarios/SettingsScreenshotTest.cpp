@@ -29,7 +29,6 @@
 #include "tests/scenarios/GameTestSupport.h"
 #include "tests/scenarios/ShotScenarioFixture.h"
 #include "tests/support/ScreenshotProbe.h"
-#include "tests/support/TempDir.h"
 
 namespace curbside {
 namespace {
