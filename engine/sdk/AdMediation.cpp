@@ -49,58 +49,42 @@ bool AdMediation::FullScreenBusy() const {
 }
 
 void AdMediation::ShowInterstitial(InterstitialClosed onClosed) {
-    SdkRuntime& rt = SdkRuntime::Current();
-    if (!initialized_) {
-        Log::Error("[AdMediation] interstitial requested before the package was initialised");
-        return;
-    }
-    if (FullScreenBusy()) {
-        Log::Info("[AdMediation] an advertisement is already on screen; interstitial not shown");
-        return;
-    }
-    if (!rt.script.interstitialFill) {
-        Log::Info("[AdMediation] no interstitial available");
-        return;
-    }
-    fullScreenPending_ = true;
-    rt.Post([this, &rt, onClosed = std::move(onClosed)]() mutable {
-        fullScreenPending_ = false;
-        const HouseAds& ads = HouseAds::Get();
-        const std::string advertiser = ads.advertiser;
-        rt.overlay().ShowFullScreen(
-            Kind::Interstitial, ads.Next(), advertiser, 0.0f,
-            [&rt, advertiser, onClosed = std::move(onClosed)](bool) {
-                rt.Post([advertiser, onClosed] {
-                    if (onClosed)
-                        onClosed(advertiser);
-                });
-            },
-            nullptr);
+    ShowFullScreen(false, [onClosed = std::move(onClosed)](bool, const std::string& advertiser) {
+        if (onClosed)
+            onClosed(advertiser);
     });
 }
 
 void AdMediation::ShowRewardedVideo(RewardedClosed onClosed) {
+    ShowFullScreen(true, std::move(onClosed));
+}
+
+void AdMediation::ShowFullScreen(bool rewarded, RewardedClosed onClosed) {
     SdkRuntime& rt = SdkRuntime::Current();
+    const char* what = rewarded ? "rewarded video" : "interstitial";
     if (!initialized_) {
-        Log::Error("[AdMediation] rewarded video requested before the package was initialised");
+        Log::Error("[AdMediation] {} requested before the package was initialised", what);
         return;
     }
     if (FullScreenBusy()) {
-        Log::Info("[AdMediation] an advertisement is already on screen; rewarded video not shown");
+        Log::Info("[AdMediation] an advertisement is already on screen; {} not shown", what);
         return;
     }
-    if (!rt.script.rewardedFill) {
-        Log::Info("[AdMediation] no rewarded video available");
+    if (!(rewarded ? rt.script.rewardedFill : rt.script.interstitialFill)) {
+        Log::Info("[AdMediation] no {} available", what);
         return;
     }
     fullScreenPending_ = true;
-    rt.Post([this, &rt, onClosed = std::move(onClosed)]() mutable {
+    rt.Post([this, &rt, rewarded, onClosed = std::move(onClosed)]() mutable {
         fullScreenPending_ = false;
         const HouseAds& ads = HouseAds::Get();
         const std::string advertiser = ads.advertiser;
-        const float seconds = rt.script.rewardedSeconds >= 0.0f ? rt.script.rewardedSeconds : ads.rewardedSeconds;
+        // An interstitial has no countdown; a rewarded video runs the scripted length or the house one.
+        float seconds = 0.0f;
+        if (rewarded)
+            seconds = rt.script.rewardedSeconds >= 0.0f ? rt.script.rewardedSeconds : ads.rewardedSeconds;
         rt.overlay().ShowFullScreen(
-            Kind::Rewarded, ads.Next(), advertiser, seconds,
+            rewarded ? Kind::Rewarded : Kind::Interstitial, ads.Next(), advertiser, seconds,
             [&rt, advertiser, onClosed = std::move(onClosed)](bool completed) {
                 rt.Post([completed, advertiser, onClosed] {
                     if (onClosed)

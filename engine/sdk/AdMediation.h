@@ -39,6 +39,9 @@ public:
 
 private:
     bool FullScreenBusy() const;
+    // The load path of both full-screen formats: the checks, the advertisement a frame later, and the
+    // close reported a frame after it (completed: whether a rewarded video's countdown ran out).
+    void ShowFullScreen(bool rewarded, RewardedClosed onClosed);
 
     bool initialized_ = false;
     bool userConsent_ = false;

@@ -2,11 +2,15 @@
 
 namespace curbside {
 
-// Getting a driver out of trouble, shared by the drift and pursuit drivers: a car that stands still
-// with its pedals pressed for a while backs up; stuck again soon after a back-up, it is reset.
+// Getting a driver out of trouble, shared by the race, drift and pursuit drivers: a car that stands
+// still with its pedals pressed for a while backs up; stuck again soon after a back-up, it is reset.
 class AIStuckRules {
 public:
     AIStuckRules() = delete;
+
+    // Slower than kStuckSpeed (m/s) with throttle + brake above kStuckPedal, the driver counts as stuck.
+    static constexpr float kStuckSpeed = 1.0f;  ///< m/s
+    static constexpr float kStuckPedal = 0.1f;  ///< throttle + brake, 0..2
 
     enum class Action { None, Reverse, Reset };
 

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "src/foundation/B.h"
 #include "src/vehicles/CarController.h"
@@ -27,6 +28,42 @@ void BaseAIControl::Start() {
 void BaseAIControl::SetVertical(float v) {
     acceleration_ = std::max(v, 0.0f);
     brakeReverse_ = std::max(-v, 0.0f);
+}
+
+bool BaseAIControl::ReverseStep(float dt) {
+    if (!reverse_)
+        return false;
+    if (AIStuckRules::ReverseStep(dt, ReverseTime(), reverseTimer_)) {
+        lastReverseTime_ = engine::Time::time();
+        reverse_ = false;
+    }
+    return true;
+}
+
+AIStuckRules::Action BaseAIControl::StuckStep(float dt, bool stuck, float backUpPedal) {
+    const AIStuckRules::Action action = AIStuckRules::Step(stuck, dt, engine::Time::time(), lastReverseTime_,
+                                                           ReverseWaitTime(), BetweenReverseTimeForReset(),
+                                                           reverseTimer_);
+    switch (action) {
+        case AIStuckRules::Action::None:
+            break;
+        case AIStuckRules::Action::Reverse:
+            SetHorizontal(-Horizontal());
+            SetAcceleration(0.0f);
+            SetBrakeReverse(backUpPedal);
+            reverse_ = true;
+            ++reverseCount_;
+            break;
+        case AIStuckRules::Action::Reset:
+            SetHorizontal(0.0f);
+            SetAcceleration(0.0f);
+            SetBrakeReverse(0.0f);
+            if (CarController* car = Car())
+                car->ResetVehicle();
+            ++resetCount_;
+            break;
+    }
+    return action;
 }
 
 void BaseAIControl::OnTriggerEnter(engine::Collider& other) {

@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflection.h"
+#include "src/ai/AIStuckRules.h"
 #include "src/ai/AITrigger.h"
 #include "src/ai/BaseAIConfig.h"
 #include "src/ai/BaseAIConfigAsset.h"
@@ -41,6 +42,14 @@ public:
     // a car driven by one leaves it in charge.
     virtual bool IsPositioning() const { return false; }
 
+    // Getting out of trouble: whether a back-up is under way, the time stuck or backing up so far (s),
+    // the game time the last back-up ended (s), and how often the driver reset the car and backed up.
+    bool Reverse() const { return reverse_; }
+    float ReverseTimer() const { return reverseTimer_; }
+    float LastReverseTime() const { return lastReverseTime_; }
+    int ResetCount() const { return resetCount_; }
+    int ReverseCount() const { return reverseCount_; }
+
     // --- engine callbacks (subclasses extend both and run the base inside) ---
     void Start() override;
     void FixedUpdate() override {}
@@ -56,6 +65,14 @@ protected:
     void SetHorizontal(float v) { horizontal_ = v; }
     void SetHandBrake(bool v) { handBrake_ = v; }
     void SetBoost(bool v) { boost_ = v; }
+
+    // One physics step of a back-up under way, which runs its course with the controls it began
+    // with: false when none is under way (the driver takes its forward step).
+    bool ReverseStep(float dt);
+    // The stuck test at the end of a forward step. Stuck for long enough, the driver backs up with
+    // the wheels turned the other way, no throttle and `backUpPedal` on the brake-reverse pedal; stuck
+    // again soon after a back-up, it lets go of the pedals and resets the car. Returns what it did.
+    AIStuckRules::Action StuckStep(float dt, bool stuck, float backUpPedal);
 
     // The settings, under the names designers know them by.
     float MaxSpeed() const { return BaseAIConfig.MaxSpeed; }
@@ -78,6 +95,11 @@ private:
 
     float acceleration_ = 0.0f, brakeReverse_ = 0.0f, horizontal_ = 0.0f, pitch_ = 0.0f;
     bool handBrake_ = false, boost_ = false;
+    bool reverse_ = false;
+    float reverseTimer_ = 0.0f;
+    float lastReverseTime_ = 0.0f;
+    int resetCount_ = 0;
+    int reverseCount_ = 0;
     engine::Ref<CarController> car_;
     std::uint32_t aiDetectionMask_ = 0;
 };

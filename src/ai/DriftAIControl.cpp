@@ -18,8 +18,6 @@ namespace curbside {
 ENGINE_REGISTER_COMPONENT(DriftAIControl)
 
 namespace {
-constexpr float kStuckSpeed = 1.0f;      // m/s; slower than this with the pedals pressed counts as stuck
-constexpr float kStuckPedal = 0.1f;      // throttle + brake above which the driver is trying to move
 constexpr float kRayStartMargin = 0.5f;  // m beyond half the car's largest size the ray starts
 constexpr float kMinSpeedForDirection = 1e-5f;  // m/s; slower, the car has no direction of motion
 }  // namespace
@@ -52,13 +50,8 @@ void DriftAIControl::FixedUpdate() {
     // 2.
     PositioningAIControl::FixedUpdate();
     // 3. A back-up runs its course with the controls it began with.
-    if (reverse_) {
-        if (AIStuckRules::ReverseStep(dt, ReverseTime(), reverseTimer_)) {
-            lastReverseTime_ = engine::Time::time();
-            reverse_ = false;
-        }
+    if (ReverseStep(dt))
         return;
-    }
     // 4.
     ForwardStep(dt);
     LookAheadRay();
@@ -93,27 +86,10 @@ void DriftAIControl::ForwardStep(float dt) {
     // 8.
     SetHorizontal(DriftAIRules::Steer(a, car.Steer.MaxSteerAngle, SetSteerAngleMultiplayer()));
     // 9. Stuck: back up at full reverse with the wheels turned the other way.
-    const bool stuck = v < kStuckSpeed && Acceleration() + BrakeReverse() > kStuckPedal;
-    switch (AIStuckRules::Step(stuck, dt, engine::Time::time(), lastReverseTime_, ReverseWaitTime(),
-                               BetweenReverseTimeForReset(), reverseTimer_)) {
-        case AIStuckRules::Action::None:
-            break;
-        case AIStuckRules::Action::Reverse:
-            SetHorizontal(-Horizontal());
-            SetAcceleration(0.0f);
-            SetBrakeReverse(1.0f);
-            SetHandBrake(false);
-            reverse_ = true;
-            ++reverseCount_;
-            break;
-        case AIStuckRules::Action::Reset:
-            SetHorizontal(0.0f);
-            SetAcceleration(0.0f);
-            SetBrakeReverse(0.0f);
-            car.ResetVehicle();
-            ++resetCount_;
-            break;
-    }
+    const bool stuck =
+        v < AIStuckRules::kStuckSpeed && Acceleration() + BrakeReverse() > AIStuckRules::kStuckPedal;
+    if (StuckStep(dt, stuck, 1.0f) == AIStuckRules::Action::Reverse)
+        SetHandBrake(false);
 }
 
 void DriftAIControl::LookAheadRay() {

@@ -18,9 +18,6 @@ namespace curbside {
 class DriftAIControl : public PositioningAIControl {
 public:
     const curbside::DriftAIConfig& DriftAIConfig() const { return driftConfig_; }
-    bool Reverse() const { return reverse_; }
-    float ReverseTimer() const { return reverseTimer_; }
-    float LastReverseTime() const { return lastReverseTime_; }
     // The point steered at: midway between the two route points below.
     engine::Vector3 TargetPointResult() const { return targetPointResult_; }
     const RoutePoint& TargetPoint() const { return targetPoint_; }
@@ -29,9 +26,6 @@ public:
     float DistanceToAheadRB() const { return distanceToAheadRB_; }
     float LastMainHitTime() const { return lastMainHitTime_; }
     float StartPointDistance() const { return startPointDistance_; }
-    // How often the driver gave up and reset the car, and how many back-ups it made.
-    int ResetCount() const { return resetCount_; }
-    int ReverseCount() const { return reverseCount_; }
 
     void Start() override;
     void FixedUpdate() override;
@@ -41,9 +35,6 @@ private:
     void LookAheadRay();
 
     curbside::DriftAIConfig driftConfig_;
-    bool reverse_ = false;
-    float reverseTimer_ = 0.0f;
-    float lastReverseTime_ = 0.0f;
     engine::Vector3 targetPointResult_;
     RoutePoint targetPoint_;
     RoutePoint turnPredictionPoint_;
@@ -52,8 +43,6 @@ private:
     engine::RaycastHit mainHit_{};
     float lastMainHitTime_ = 0.0f;
     float startPointDistance_ = 0.0f;  ///< m ahead of the car's centre the ray starts
-    int resetCount_ = 0;
-    int reverseCount_ = 0;
 };
 
 }  // namespace curbside

@@ -18,8 +18,6 @@ namespace curbside {
 ENGINE_REGISTER_COMPONENT(PursuitAIControl)
 
 namespace {
-constexpr float kStuckSpeed = 1.0f;      // m/s; slower than this with the pedals pressed counts as stuck
-constexpr float kStuckPedal = 0.1f;      // throttle + brake above which the driver is trying to move
 constexpr float kRayStartMargin = 0.1f;  // m beyond half the car's largest size the sight ray starts
 constexpr float kSameSpot = 1e-5f;       // m; closer, car and target have no direction between them
 }  // namespace
@@ -39,13 +37,8 @@ void PursuitAIControl::FixedUpdate() {
     if (!Car())
         return;
     const float dt = engine::Time::fixedDeltaTime();
-    if (reverse_) {
-        if (AIStuckRules::ReverseStep(dt, ReverseTime(), reverseTimer_)) {
-            lastReverseTime_ = engine::Time::time();
-            reverse_ = false;
-        }
+    if (ReverseStep(dt))
         return;
-    }
     ForwardStep(dt);
     DetectTarget();
 }
@@ -86,28 +79,9 @@ void PursuitAIControl::ForwardStep(float dt) {
     SetHorizontal(DriftAIRules::Steer(DriftAIRules::AngleFromForward(localTarget), car.Steer.MaxSteerAngle,
                                       SetSteerAngleMultiplayer()));
     // 7. Stuck: back up with the pedal it was pressing and the wheels turned the other way.
-    const bool stuck = v < kStuckSpeed && Acceleration() + BrakeReverse() > kStuckPedal;
-    switch (AIStuckRules::Step(stuck, dt, engine::Time::time(), lastReverseTime_, ReverseWaitTime(),
-                               BetweenReverseTimeForReset(), reverseTimer_)) {
-        case AIStuckRules::Action::None:
-            break;
-        case AIStuckRules::Action::Reverse: {
-            const float pedals = Acceleration() + BrakeReverse();
-            SetHorizontal(-Horizontal());
-            SetAcceleration(0.0f);
-            SetBrakeReverse(pedals);
-            reverse_ = true;
-            ++reverseCount_;
-            break;
-        }
-        case AIStuckRules::Action::Reset:
-            SetHorizontal(0.0f);
-            SetAcceleration(0.0f);
-            SetBrakeReverse(0.0f);
-            car.ResetVehicle();
-            ++resetCount_;
-            break;
-    }
+    const bool stuck =
+        v < AIStuckRules::kStuckSpeed && Acceleration() + BrakeReverse() > AIStuckRules::kStuckPedal;
+    StuckStep(dt, stuck, Acceleration() + BrakeReverse());
 }
 
 void PursuitAIControl::DetectTarget() {

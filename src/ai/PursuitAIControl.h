@@ -25,15 +25,9 @@ public:
     engine::Vector3 TargetPoint() const { return targetPoint_; }
     engine::Vector3 TurnPredictionPoint() const { return turnPredictionPoint_; }
     float VisibilityAreaIgnoreObstacleSqr() const { return ignoreObstacleSqr_; }
-    bool Reverse() const { return reverse_; }
-    float ReverseTimer() const { return reverseTimer_; }
-    float LastReverseTime() const { return lastReverseTime_; }
     float LastHitTime() const { return lastHitTime_; }
     float StartHitPointDistance() const { return startHitPointDistance_; }
     bool InPursuit() const { return inPursuit_; }
-    // How often the driver gave up and reset the car, and how many back-ups it made.
-    int ResetCount() const { return resetCount_; }
-    int ReverseCount() const { return reverseCount_; }
 
     void Start() override;
     void FixedUpdate() override;
@@ -47,15 +41,10 @@ private:
     engine::Vector3 targetPoint_;
     engine::Vector3 turnPredictionPoint_;
     float ignoreObstacleSqr_ = 0.0f;
-    bool reverse_ = false;
-    float reverseTimer_ = 0.0f;
-    float lastReverseTime_ = 0.0f;
     float lastHitTime_ = 0.0f;
     float startHitPointDistance_ = 0.0f;  ///< m from the car's position the sight ray starts
     engine::RaycastHit hit_{};
     bool inPursuit_ = false;
-    int resetCount_ = 0;
-    int reverseCount_ = 0;
 };
 
 }  // namespace curbside

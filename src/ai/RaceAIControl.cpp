@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
+#include "src/ai/AIStuckRules.h"
 #include "src/ai/RaceAIConfigAsset.h"
 #include "src/ai/RaceAIRules.h"
 #include "src/vehicles/CarController.h"
@@ -18,8 +19,6 @@ namespace curbside {
 ENGINE_REGISTER_COMPONENT(RaceAIControl)
 
 namespace {
-constexpr float kStuckSpeed = 1.0f;    // m/s; slower than this with the pedals pressed counts as stuck
-constexpr float kStuckPedal = 0.1f;    // throttle + brake above which the driver is trying to move
 constexpr float kCentreRayAhead = 1.0f;  // m the centre ray starts ahead of the nose
 // Backward stretches (level lines): the gentle speed a car backs at, and the braking it plans with to
 // stop where the direction of travel changes.
@@ -72,10 +71,9 @@ void RaceAIControl::FixedUpdate() {
     // 2.
     PositioningAIControl::FixedUpdate();
     // 3-4.
-    if (reverse_) {
-        ReverseStep(dt);
+    // A back-up runs its course with the controls it began with.
+    if (ReverseStep(dt))
         return;
-    }
     if (progressPoint_.Reverse || StretchEnd() < AIPath->Length())
         BackwardStretchStep(dt);
     else
@@ -143,45 +141,9 @@ void RaceAIControl::ForwardStep(float dt) {
     // 11.
     // A waypoint limit under 2 m/s (into a parking bay) makes crawling the aim, not a sign of being
     // stuck: there the car counts as stuck below half its aimed speed.
-    StuckTest(dt, v < std::min(kStuckSpeed, 0.5f * target) && Acceleration() + BrakeReverse() > kStuckPedal);
-}
-
-void RaceAIControl::StuckTest(float dt, bool stuck) {
-    if (!stuck) {
-        reverseTimer_ = 0.0f;
-        return;
-    }
-    if (reverseTimer_ < ReverseWaitTime()) {
-        reverseTimer_ += dt;
-        return;
-    }
-    if (engine::Time::time() - lastReverseTime_ > BetweenReverseTimeForReset()) {
-        const float pedals = Acceleration() + BrakeReverse();
-        SetHorizontal(-Horizontal());
-        SetAcceleration(0.0f);
-        SetBrakeReverse(pedals);
-        reverseTimer_ = 0.0f;
-        reverse_ = true;
-        ++reverseCount_;
-    } else {
-        SetHorizontal(0.0f);
-        SetAcceleration(0.0f);
-        SetBrakeReverse(0.0f);
-        Car()->ResetVehicle();
-        reverseTimer_ = 0.0f;
-        ++resetCount_;
-    }
-}
-
-void RaceAIControl::ReverseStep(float dt) {
-    // The control values stay as they were set when the back-up began.
-    if (reverseTimer_ < ReverseTime()) {
-        reverseTimer_ += dt;
-        return;
-    }
-    lastReverseTime_ = engine::Time::time();
-    reverseTimer_ = 0.0f;
-    reverse_ = false;
+    const bool stuck = v < std::min(AIStuckRules::kStuckSpeed, 0.5f * target) &&
+                       Acceleration() + BrakeReverse() > AIStuckRules::kStuckPedal;
+    StuckStep(dt, stuck, Acceleration() + BrakeReverse());
 }
 
 float RaceAIControl::StretchEnd() const {
@@ -243,7 +205,9 @@ void RaceAIControl::BackwardStretchStep(float dt) {
     SetAcceleration(backwards ? brake : drive);
     SetBrakeReverse(backwards ? drive : brake);
     // Crawling into a bay is not being stuck; standing still with the pedal down is.
-    StuckTest(dt, along < std::min(kStuckSpeed, 0.5f * limit) && drive > kStuckPedal);
+    const bool stuck =
+        along < std::min(AIStuckRules::kStuckSpeed, 0.5f * limit) && drive > AIStuckRules::kStuckPedal;
+    StuckStep(dt, stuck, Acceleration() + BrakeReverse());
 }
 
 void RaceAIControl::MainRays() {

@@ -27,16 +27,10 @@ public:
     float CurrentHorizontalOffset = 0.0f;  ///< m from the line, positive to the right
 
     const curbside::RaceAIConfig& RaceAIConfig() const { return raceConfig_; }
-    bool Reverse() const { return reverse_; }
-    float ReverseTimer() const { return reverseTimer_; }
-    float LastReverseTime() const { return lastReverseTime_; }
     engine::Rigidbody* AheadRB() const { return aheadRB_.get(); }
     float DistanceToAheadCollider() const { return distanceToAheadCollider_; }
     const std::array<engine::Vector3, 3>& MainHitPoints() const { return mainHitPoints_; }
     const std::array<engine::Vector3, 2>& AdditionalHitPoints() const { return additionalHitPoints_; }
-    // How often the driver gave up and reset the car, and how many back-ups it made.
-    int ResetCount() const { return resetCount_; }
-    int ReverseCount() const { return reverseCount_; }
 
     void Start() override;
     void FixedUpdate() override;
@@ -45,12 +39,10 @@ private:
     // Algorithms, in the order a step walks them.
     void PlaceRayOrigins();
     void ForwardStep(float dt);
-    void ReverseStep(float dt);
     void MainRays();
     void AdditionalRays();
     // Steering and pedals on a stretch driven backwards (level lines only).
     void BackwardStretchStep(float dt);
-    void StuckTest(float dt, bool stuck);
     // Where the current direction of travel ends along the path: the next change between forward and
     // backward stretches, or the path's length when there is none.
     float StretchEnd() const;
@@ -58,9 +50,6 @@ private:
     float LocalAngleTo(engine::Vector3 worldPoint, bool fromTail) const;
 
     curbside::RaceAIConfig raceConfig_;
-    bool reverse_ = false;
-    float reverseTimer_ = 0.0f;
-    float lastReverseTime_ = 0.0f;
     RoutePoint targetPoint_;
     RoutePoint turnPredictionPoint_;
     engine::Vector3 horizontalOffset_;
@@ -75,8 +64,6 @@ private:
     float lastMainHitsTime_ = 0.0f;
     float lastAdditionalHitsTime_ = 0.0f;
     float carLength_ = 0.0f;  ///< m, the size of the vehicle's Bounds along z
-    int resetCount_ = 0;
-    int reverseCount_ = 0;
 };
 
 }  // namespace curbside

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,7 +30,7 @@
 #include "src/player/CameraController.h"
 #include "src/vehicles/CarController.h"
 #include "tests/scenarios/GameTestSupport.h"
-#include "tests/scenarios/ShotWindow.h"
+#include "tests/scenarios/ShotScenarioFixture.h"
 
 namespace curbside {
 namespace {
@@ -40,27 +39,14 @@ using engine::Vector3;
 
 constexpr int kW = 640, kH = 360;
 
-class AIShowScreenshot : public ::testing::Test {
+class AIShowScreenshot : public scenarios::ShotScenario {
 protected:
+    AIShowScreenshot() : ShotScenario("curbside-aishow-shot") {}
     void SetUp() override {
-        if (!std::getenv("CURBSIDE_DISPLAY_TESTS"))
-            GTEST_SKIP() << "display test: runs under xvfb-run";
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        dataDir_ =
-            std::filesystem::temp_directory_path() / ("curbside-aishow-shot-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataDir_);
-        engine::PlayerPrefs::SetDataDirectory(dataDir_);
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
-        render_ = scenarios::OpenShotWindow(*engine_, kW, kH);
-        ASSERT_NE(render_, nullptr);
-        engine::QualitySettings::SetQualityLevel(1);
-        scenarios::InstallGameSystems(*engine_);
-    }
-    void TearDown() override {
-        engine_.reset();
-        engine::Application::CloseWindow();
-        std::filesystem::remove_all(dataDir_);
+        ShotScenario::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(OpenGame(kW, kH, 1));
     }
     // Starts the level of that file with the autopilot driving; its drivers.
     LevelDrivers* Start(const std::string& file) {
@@ -94,21 +80,11 @@ protected:
         }
         return camera;
     }
-    std::shared_ptr<engine::Texture2D> Shoot(const std::string& name) {
-        const std::string path = std::string(CURBSIDE_BINARY_DIR) + "/" + name;
-        EXPECT_TRUE(render_->RequestScreenshot(path));
-        engine_->RunFrames(1);
-        EXPECT_TRUE(render_->screenshotOk());
-        return engine::Texture2D::Load(path);
-    }
     static bool OnScreen(engine::Camera* camera, Vector3 p) {
         const Vector3 s = camera->WorldToScreenPoint(p);
         return s.z > 0.0f && s.x > 0.0f && s.x < kW && s.y > 0.0f && s.y < kH;
     }
 
-    std::unique_ptr<engine::Engine> engine_;
-    engine::RenderSystem* render_ = nullptr;
-    std::filesystem::path dataDir_;
 };
 
 TEST_F(AIShowScreenshot, ADriftCarSlidesThroughACornerOfTheDriftShow) {

@@ -25,8 +25,7 @@
 #include "src/services/AdsController.h"
 #include "tests/scenarios/GameTestSupport.h"
 #include "tests/support/ScreenshotProbe.h"
-#include "tests/support/TempDir.h"
-#include "tests/scenarios/ShotWindow.h"
+#include "tests/scenarios/ShotScenarioFixture.h"
 
 namespace curbside {
 namespace {
@@ -35,41 +34,21 @@ using testsupport::Rgb;
 using testsupport::SampleAround;
 using Kind = engine::sdk::SdkOverlay::FullScreenKind;
 
-class AdsScreenshot : public ::testing::Test {
+class AdsScreenshot : public scenarios::ShotScenario {
 protected:
+    AdsScreenshot() : ShotScenario("curbside-ads-shot") {}
     void SetUp() override {
-        if (!testsupport::DisplayTestsEnabled())
-            GTEST_SKIP() << "display test: runs under xvfb-run";
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        dataDir_ = testsupport::UniqueTempPath("curbside-ads-shot");
-        std::filesystem::remove_all(dataDir_);
-        engine::PlayerPrefs::SetDataDirectory(dataDir_);
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
-        render_ = scenarios::OpenShotWindow(*engine_, 1280, 720);
-        ASSERT_NE(render_, nullptr);
-        engine::QualitySettings::SetQualityLevel(3);
-        scenarios::InstallGameSystems(*engine_);
+        ShotScenario::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(OpenGame(1280, 720, 3));
         engine::DateTime::Freeze();
     }
     void TearDown() override {
-        engine_.reset();
-        engine::Application::CloseWindow();
+        ShotScenario::TearDown();
         engine::DateTime::Thaw();
-        std::filesystem::remove_all(dataDir_);
-    }
-    std::shared_ptr<engine::Texture2D> Shoot(const std::string& name) {
-        const std::string path = std::string(CURBSIDE_BINARY_DIR) + "/" + name;
-        EXPECT_TRUE(render_->RequestScreenshot(path));
-        engine_->RunFrames(1);
-        EXPECT_TRUE(render_->screenshotOk());
-        return engine::Texture2D::Load(path);
     }
     engine::sdk::SdkOverlay& Overlay() { return engine::sdk::SdkRuntime::Current().overlay(); }
-
-    std::unique_ptr<engine::Engine> engine_;
-    engine::RenderSystem* render_ = nullptr;
-    std::filesystem::path dataDir_;
 };
 
 TEST_F(AdsScreenshot, ConsentBannerInterstitialRewardedAndAppOpen) {

@@ -5,7 +5,6 @@
 // build folder for people to look at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,29 +33,17 @@
 #include "src/player/CarControllerInput.h"
 #include "src/vehicles/CarScriptedControl.h"
 #include "tests/scenarios/GameTestSupport.h"
-#include "tests/scenarios/ShotWindow.h"
+#include "tests/scenarios/ShotScenarioFixture.h"
 
 namespace curbside {
 namespace {
 
-class DashboardScreenshot : public ::testing::Test {
+class DashboardScreenshot : public scenarios::ShotScenario {
 protected:
-    void SetUp() override {
-        if (!std::getenv("CURBSIDE_DISPLAY_TESTS"))
-            GTEST_SKIP() << "display test: runs under xvfb-run";
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("curbside-dash-shot-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir_);
-        engine::PlayerPrefs::SetDataDirectory(dataDir_);
-    }
+    DashboardScreenshot() : ShotScenario("curbside-dash-shot") {}
     void TearDown() override {
-        engine_.reset();
-        engine::Application::CloseWindow();
+        ShotScenario::TearDown();
         engine::Platform::SetMobile(false);
-        std::filesystem::remove_all(dataDir_);
     }
 
     // Opens a window of this size, loads the game scene and puts the player in the sports coupe with
@@ -65,11 +52,7 @@ protected:
         w_ = w;
         h_ = h;
         engine::Platform::SetMobile(mobile);
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
-        render_ = scenarios::OpenShotWindow(*engine_, w, h);
-        ASSERT_NE(render_, nullptr);
-        engine::QualitySettings::SetQualityLevel(2);
-        scenarios::InstallGameSystems(*engine_);
+        ASSERT_NO_FATAL_FAILURE(OpenGame(w, h, 2));
         ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
         engine_->RunFrames(2);
         game_ = GameController::Instance();
@@ -106,13 +89,6 @@ protected:
             engine_->RunFrames(1);
         }
         return done();
-    }
-    std::shared_ptr<engine::Texture2D> Shoot(const std::string& name) {
-        const std::string path = std::string(CURBSIDE_BINARY_DIR) + "/" + name;
-        EXPECT_TRUE(render_->RequestScreenshot(path));
-        engine_->RunFrames(1);
-        EXPECT_TRUE(render_->screenshotOk());
-        return engine::Texture2D::Load(path);
     }
     // The colour in the middle of an interface element on the shot.
     engine::Color ColorAt(const engine::Texture2D& shot, engine::Component* element) const {
@@ -195,9 +171,6 @@ protected:
         EXPECT_GT(hurt.r, hurt.b + 0.3f) << "the damaged engine shows warm";
     }
 
-    std::unique_ptr<engine::Engine> engine_;
-    engine::RenderSystem* render_ = nullptr;
-    std::filesystem::path dataDir_;
     GameController* game_ = nullptr;
     CarController* car_ = nullptr;
     CarStateUI* ui_ = nullptr;
@@ -234,17 +207,7 @@ TEST_F(DashboardScreenshot, TheCockpitInstrumentsTurnTheirNeedles) {
     Start(1280, 720, false);
     if (HasFatalFailure())
         return;
-    auto* input = game_->Player1()->GetComponentInChildren<CarControllerInput>();
-    auto* rig = game_->Player1()->GetComponentInChildren<CameraController>();
-    ASSERT_NE(input, nullptr);
-    ASSERT_NE(rig, nullptr);
-    for (std::size_t i = 0; i < rig->CameraPresets.size(); ++i) {
-        if (rig->ActivePreset() && rig->ActivePreset()->IsFirstPerson)
-            break;
-        input->ChangeView();
-        engine_->RunFrames(1);
-    }
-    ASSERT_TRUE(rig->ActivePreset() && rig->ActivePreset()->IsFirstPerson) << "no cockpit view";
+    ASSERT_NO_FATAL_FAILURE(SwitchToCockpit(*game_));
     auto* cockpit = car_->GetComponentInChildren<DashboardInsideCar>();
     ASSERT_NE(cockpit, nullptr) << "the coupe has its instruments";
     driver_->Values.acceleration = 0.7f;

@@ -12,18 +12,14 @@
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Instantiate.h"
-#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
-#include "engine/physics/BoxCollider.h"
 #include "src/ai/AIPath.h"
 #include "src/ai/DriftAIConfigAsset.h"
 #include "src/ai/DriftAIControl.h"
 #include "src/vehicles/CarController.h"
-#include "tests/support/HeadlessEngine.h"
+#include "tests/scenarios/AIScenarioFixture.h"
 
 namespace curbside {
 namespace {
@@ -31,47 +27,11 @@ namespace {
 using engine::Quaternion;
 using engine::Vector3;
 
-constexpr float kDt = 0.02f;
-
-class DriftAITest : public ::testing::Test {
+class DriftAITest : public scenarios::AIScenario {
 protected:
-    void SetUp() override {
-        engine_ = testsupport::StartHeadlessEngine(kDt);
-        engine::SceneLoader::Install();
-        ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("ProvingGround"));
-    }
-    void TearDown() override { testsupport::StopHeadlessEngine(engine_); }
-    void Seconds(float s) { engine_->RunFrames(static_cast<int>(s / kDt + 0.5f)); }
-
-    // `limits`: one per point, or empty for `limit` everywhere.
-    static AIPath* Path(const std::vector<Vector3>& points, bool looped, float limit,
-                        const std::vector<float>& limits = {}) {
-        engine::GameObject* go = engine::GameObject::Create("Path");
-        go->SetActive(false);
-        auto* path = go->AddComponent<AIPath>();
-        path->LoopedPath = looped;
-        for (const Vector3& p : points) {
-            engine::GameObject* w = engine::GameObject::Create("WP", go->transform());
-            w->transform()->SetPosition(p);
-            const float l = limits.empty() ? limit : limits[path->Waypoints.size()];
-            path->Waypoints.push_back({w->transform(), 0.0f, 0.0f, l});
-        }
-        go->SetActive(true);
-        return path;
-    }
     static DriftAIControl* DriftCar(const std::string& name, Vector3 at, float heading, AIPath* path,
                                     std::shared_ptr<BaseAIConfigAsset> settings) {
-        engine::DataErrors errors;
-        auto t = engine::Template::Load("templates/cars/" + name, errors);
-        EXPECT_TRUE(t) << errors.ToString();
-        if (!t)
-            return nullptr;
-        engine::GameObject* go = engine::Instantiate(*t, at, Quaternion::Euler({0, heading, 0}));
-        go->GetComponent<CarController>()->StartEngineAtCreation = true;
-        auto* driver = go->AddComponent<DriftAIControl>();
-        driver->AIPath = path;
-        driver->AIConfigAsset = std::move(settings);
-        return driver;
+        return Driver<DriftAIControl>(name, at, heading, path, std::move(settings));
     }
     static std::shared_ptr<BaseAIConfigAsset> ShowSettings() {
         engine::DataErrors errors;
@@ -79,8 +39,6 @@ protected:
         EXPECT_TRUE(s) << errors.ToString();
         return s;
     }
-
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 // A rectangle on the skidpad driven with every corner a left-hander (up +z, then −x, −z, +x), its
@@ -124,7 +82,7 @@ TEST_F(DriftAITest, ThroughTheSharpCornersTheCarSlidesNoseInAndLapsWithoutAReset
     std::vector<Vector3> apexes;
     std::vector<float> limits;
     const std::vector<Vector3> points = SquaredCircuit(apexes, limits);
-    AIPath* path = Path(points, true, 0.0f, limits);
+    AIPath* path = Path(points, true, 0.0f, 0.0f, limits);
     // On the first straight, heading up it (+z).
     DriftAIControl* driver = DriftCar("SportsCoupe", {145.0f, 0.05f, 70.0f}, 0.0f, path, ShowSettings());
     ASSERT_NE(driver, nullptr);
@@ -169,14 +127,10 @@ TEST_F(DriftAITest, ThroughTheSharpCornersTheCarSlidesNoseInAndLapsWithoutAReset
 }
 
 TEST_F(DriftAITest, FacingAWallTheCarBacksUpAtFullReverse) {
-    engine::GameObject* wall = engine::GameObject::Create("Wall");
-    wall->transform()->SetPosition({0, 1.0f, 40.0f});
-    wall->AddComponent<engine::BoxCollider>()->SetSize({24, 2, 1});
+    Wall({0, 1.0f, 40.0f}, {24, 2, 1});
     Seconds(6.5f);  // a car stuck in the first 6 s of game time would be reset at once
-    std::vector<Vector3> straight;
-    for (float z = 0.0f; z <= 580.0f; z += 20.0f) straight.push_back({0, 0, z});
-    DriftAIControl* driver =
-        DriftCar("Hatchback", {0, 0.05f, 30.0f}, 0.0f, Path(straight, false, 30.0f), ShowSettings());
+    AIPath* path = Path(StraightPoints(), false, 0.0f, 30.0f);
+    DriftAIControl* driver = DriftCar("Hatchback", {0, 0.05f, 30.0f}, 0.0f, path, ShowSettings());
     ASSERT_NE(driver, nullptr);
     float zAtReverse = 0.0f, zMin = 1e9f, reverseInput = 0.0f;
     bool reversed = false, ended = false;

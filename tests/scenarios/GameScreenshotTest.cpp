@@ -2,7 +2,6 @@
 // level-complete panel. Needs a display: ctest runs it under xvfb-run with the "display" label.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -26,45 +25,21 @@
 #include "src/player/CameraController.h"
 #include "src/player/CarControllerInput.h"
 #include "tests/scenarios/GameTestSupport.h"
-#include "tests/scenarios/ShotWindow.h"
+#include "tests/scenarios/ShotScenarioFixture.h"
 
 namespace curbside {
 namespace {
 
-class GameScreenshot : public ::testing::Test {
+class GameScreenshot : public scenarios::ShotScenario {
 protected:
+    GameScreenshot() : ShotScenario("curbside-game-shot") {}
     void SetUp() override {
-        if (!std::getenv("CURBSIDE_DISPLAY_TESTS"))
-            GTEST_SKIP() << "display test: runs under xvfb-run";
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        dataDir_ =
-            std::filesystem::temp_directory_path() / ("curbside-game-shot-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataDir_);
-        engine::PlayerPrefs::SetDataDirectory(dataDir_);
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
-        render_ = scenarios::OpenShotWindow(*engine_, 1280, 720);
-        ASSERT_NE(render_, nullptr);
-        engine::QualitySettings::SetQualityLevel(3);
-        scenarios::InstallGameSystems(*engine_);
-    }
-    void TearDown() override {
-        engine_.reset();
-        engine::Application::CloseWindow();
-        std::filesystem::remove_all(dataDir_);
-    }
-    std::shared_ptr<engine::Texture2D> Shoot(const std::string& name) {
-        const std::string path = std::string(CURBSIDE_BINARY_DIR) + "/" + name;
-        EXPECT_TRUE(render_->RequestScreenshot(path));
-        engine_->RunFrames(1);
-        EXPECT_TRUE(render_->screenshotOk());
-        return engine::Texture2D::Load(path);
+        ShotScenario::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(OpenGame(1280, 720, 3));
     }
     static float Luma(engine::Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
-
-    std::unique_ptr<engine::Engine> engine_;
-    engine::RenderSystem* render_ = nullptr;
-    std::filesystem::path dataDir_;
 };
 
 TEST_F(GameScreenshot, LevelOneFromBehindTheCarThenTheLevelCompletePanel) {
@@ -100,17 +75,7 @@ TEST_F(GameScreenshot, TheCockpitViewLooksOutFromTheDriversSeat) {
     CarController* car = game->PlayerCar1();
     ASSERT_NE(car, nullptr);
     ASSERT_TRUE(car->FirstPersonCameraPos);
-    auto* input = game->Player1()->GetComponentInChildren<CarControllerInput>();
-    auto* rig = game->Player1()->GetComponentInChildren<CameraController>();
-    ASSERT_NE(input, nullptr);
-    ASSERT_NE(rig, nullptr);
-    for (std::size_t i = 0; i < rig->CameraPresets.size(); ++i) {
-        if (rig->ActivePreset() && rig->ActivePreset()->IsFirstPerson)
-            break;
-        input->ChangeView();
-        engine_->RunFrames(1);
-    }
-    ASSERT_TRUE(rig->ActivePreset() && rig->ActivePreset()->IsFirstPerson) << "no cockpit view";
+    ASSERT_NO_FATAL_FAILURE(SwitchToCockpit(*game));
     engine_->RunFrames(90);  // the soft move into the seat
 
     engine::Camera* camera = engine::Camera::main();

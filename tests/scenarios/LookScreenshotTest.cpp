@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -32,7 +31,7 @@
 #include "src/player/CarControllerInput.h"
 #include "src/vehicles/CarController.h"
 #include "tests/scenarios/GameTestSupport.h"
-#include "tests/scenarios/ShotWindow.h"
+#include "tests/scenarios/ShotScenarioFixture.h"
 
 namespace curbside {
 namespace {
@@ -60,34 +59,15 @@ float ColourDistance(engine::Color a, engine::Color b) {
     return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
 }
 
-class LookScreenshot : public ::testing::Test {
+class LookScreenshot : public scenarios::ShotScenario {
 protected:
+    LookScreenshot() : ShotScenario("curbside-look-shot") {}
     void SetUp() override {
-        if (!std::getenv("CURBSIDE_DISPLAY_TESTS"))
-            GTEST_SKIP() << "display test: runs under xvfb-run";
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        dataDir_ = std::filesystem::temp_directory_path() / ("curbside-look-shot-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataDir_);
-        engine::PlayerPrefs::SetDataDirectory(dataDir_);
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
-        render_ = scenarios::OpenShotWindow(*engine_, kW, kH);
-        ASSERT_NE(render_, nullptr);
+        ShotScenario::SetUp();
+        if (IsSkipped())
+            return;
         // Medium: shadows and clouds on, while llvmpipe's software anisotropic filtering stays affordable.
-        engine::QualitySettings::SetQualityLevel(1);
-        scenarios::InstallGameSystems(*engine_);
-    }
-    void TearDown() override {
-        engine_.reset();
-        engine::Application::CloseWindow();
-        std::filesystem::remove_all(dataDir_);
-    }
-    std::shared_ptr<engine::Texture2D> Shoot(const std::string& name) {
-        const std::string path = std::string(CURBSIDE_BINARY_DIR) + "/" + name;
-        EXPECT_TRUE(render_->RequestScreenshot(path));
-        engine_->RunFrames(1);
-        EXPECT_TRUE(render_->screenshotOk());
-        return engine::Texture2D::Load(path);
+        ASSERT_NO_FATAL_FAILURE(OpenGame(kW, kH, 1));
     }
     GameController* StartLevel(int level) {
         engine::PlayerPrefs::SetInt(GameController::kCurrentLevelKey, level);
@@ -112,9 +92,6 @@ protected:
         return rig->ActivePreset() && rig->ActivePreset()->PresetName == preset;
     }
 
-    std::unique_ptr<engine::Engine> engine_;
-    engine::RenderSystem* render_ = nullptr;
-    std::filesystem::path dataDir_;
 };
 
 TEST_F(LookScreenshot, LevelOneChaseViewHasRoadDetailASkyGradientAndVisibleWheels) {

@@ -28,8 +28,7 @@
 #include "src/game/Orb_LoadLevel.h"
 #include "tests/scenarios/GameTestSupport.h"
 #include "tests/support/ScreenshotProbe.h"
-#include "tests/support/TempDir.h"
-#include "tests/scenarios/ShotWindow.h"
+#include "tests/scenarios/ShotScenarioFixture.h"
 
 namespace curbside {
 namespace {
@@ -37,43 +36,20 @@ namespace {
 using testsupport::Rgb;
 using testsupport::SampleAround;
 
-class MenuScreenshot : public ::testing::Test {
+class MenuScreenshot : public scenarios::ShotScenario {
 protected:
+    MenuScreenshot() : ShotScenario("curbside-menu-shot") {}
     void SetUp() override {
-        if (!testsupport::DisplayTestsEnabled())
-            GTEST_SKIP() << "display test: runs under xvfb-run";
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        dataDir_ = testsupport::UniqueTempPath("curbside-menu-shot");
-        std::filesystem::remove_all(dataDir_);
-        engine::PlayerPrefs::SetDataDirectory(dataDir_);
+        ShotScenario::SetUp();
+        if (IsSkipped())
+            return;
         // A returning player: consent and notifications answered at an earlier launch.
         engine::PlayerPrefs::SetInt(engine::sdk::ConsentInformation::kAnswerKey, 1);
         engine::PlayerPrefs::SetInt(engine::sdk::PushNotifications::kAnswerKey, 1);
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
-        render_ = scenarios::OpenShotWindow(*engine_, 1280, 720);
-        ASSERT_NE(render_, nullptr);
-        engine::QualitySettings::SetQualityLevel(3);
-        scenarios::InstallGameSystems(*engine_);
-    }
-    void TearDown() override {
-        engine_.reset();
-        engine::Application::CloseWindow();
-        std::filesystem::remove_all(dataDir_);
-    }
-    std::shared_ptr<engine::Texture2D> Shoot(const std::string& name) {
-        const std::string path = std::string(CURBSIDE_BINARY_DIR) + "/" + name;
-        EXPECT_TRUE(render_->RequestScreenshot(path));
-        engine_->RunFrames(1);
-        EXPECT_TRUE(render_->screenshotOk());
-        return engine::Texture2D::Load(path);
+        ASSERT_NO_FATAL_FAILURE(OpenGame(1280, 720, 3));
     }
     static std::string Active() { return engine::SceneManager::GetActiveScene().name(); }
     static bool Orange(Rgb c) { return c.r > 0.7f && c.g > 0.35f && c.g < 0.7f && c.b < 0.3f; }
-
-    std::unique_ptr<engine::Engine> engine_;
-    engine::RenderSystem* render_ = nullptr;
-    std::filesystem::path dataDir_;
 };
 
 TEST_F(MenuScreenshot, TheSplashEveryVehicleAndTheLoadingScreen) {

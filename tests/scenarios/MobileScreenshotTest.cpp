@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,29 +30,20 @@
 #include "src/player/SteerWheelControls.h"
 #include "src/player/SteerWheelUI.h"
 #include "tests/scenarios/GameTestSupport.h"
-#include "tests/scenarios/ShotWindow.h"
+#include "tests/scenarios/ShotScenarioFixture.h"
 
 namespace curbside {
 namespace {
 
-class MobileScreenshot : public ::testing::Test {
+class MobileScreenshot : public scenarios::ShotScenario {
 protected:
+    MobileScreenshot() : ShotScenario("curbside-mobile-shot") {}
     void SetUp() override {
-        if (!std::getenv("CURBSIDE_DISPLAY_TESTS"))
-            GTEST_SKIP() << "display test: runs under xvfb-run";
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("curbside-mobile-shot-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir_);
-        engine::PlayerPrefs::SetDataDirectory(dataDir_);
+        ShotScenario::SetUp();
+        if (IsSkipped())
+            return;
         engine::Platform::SetMobile(true);
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
-        render_ = scenarios::OpenShotWindow(*engine_, kW, kH);
-        ASSERT_NE(render_, nullptr);
-        engine::QualitySettings::SetQualityLevel(2);
-        scenarios::InstallGameSystems(*engine_);
+        ASSERT_NO_FATAL_FAILURE(OpenGame(kW, kH, 2));
         input_ = engine::InputSystem::current();
         ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Game"));
         engine_->RunFrames(2);
@@ -64,10 +54,8 @@ protected:
         ASSERT_TRUE(ui_->gameObject()->activeInHierarchy());
     }
     void TearDown() override {
-        engine_.reset();
-        engine::Application::CloseWindow();
+        ShotScenario::TearDown();
         engine::Platform::SetMobile(false);
-        std::filesystem::remove_all(dataDir_);
     }
 
     static engine::Vector2 Centre(engine::Component* c) {
@@ -83,13 +71,6 @@ protected:
         for (int i = 0; i < 3 && ui_->SelectedIndex() != index; ++i) Tap(ui_->SelectNextControl);
         ASSERT_EQ(ui_->SelectedIndex(), index);
     }
-    std::shared_ptr<engine::Texture2D> Shoot(const std::string& name) {
-        const std::string path = std::string(CURBSIDE_BINARY_DIR) + "/" + name;
-        EXPECT_TRUE(render_->RequestScreenshot(path));
-        engine_->RunFrames(1);
-        EXPECT_TRUE(render_->screenshotOk());
-        return engine::Texture2D::Load(path);
-    }
     // The pedal under a thumb is drawn darker than it is at rest.
     static float Brightness(const engine::Texture2D& shot, engine::Vector2 p) {
         const engine::Color c = shot.GetPixel(static_cast<int>(p.x), static_cast<int>(p.y));
@@ -97,10 +78,7 @@ protected:
     }
 
     static constexpr int kW = 2400, kH = 1080;
-    std::unique_ptr<engine::Engine> engine_;
-    engine::RenderSystem* render_ = nullptr;
     engine::InputSystem* input_ = nullptr;
-    std::filesystem::path dataDir_;
     GameController* game_ = nullptr;
     MobileUI* ui_ = nullptr;
 };

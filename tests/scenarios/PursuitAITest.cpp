@@ -14,19 +14,15 @@
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Instantiate.h"
-#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/Template.h"
 #include "engine/core/Time.h"
-#include "engine/physics/BoxCollider.h"
 #include "src/ai/AIPath.h"
 #include "src/ai/PursuitAIConfigAsset.h"
 #include "src/ai/PursuitAIControl.h"
 #include "src/ai/RaceAIConfigAsset.h"
 #include "src/ai/RaceAIControl.h"
 #include "src/vehicles/CarController.h"
-#include "tests/support/HeadlessEngine.h"
+#include "tests/scenarios/AIScenarioFixture.h"
 
 namespace curbside {
 namespace {
@@ -34,28 +30,8 @@ namespace {
 using engine::Quaternion;
 using engine::Vector3;
 
-constexpr float kDt = 0.02f;
-
-class PursuitAITest : public ::testing::Test {
+class PursuitAITest : public scenarios::AIScenario {
 protected:
-    void SetUp() override {
-        engine_ = testsupport::StartHeadlessEngine(kDt);
-        engine::SceneLoader::Install();
-        ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("ProvingGround"));
-    }
-    void TearDown() override { testsupport::StopHeadlessEngine(engine_); }
-    void Seconds(float s) { engine_->RunFrames(static_cast<int>(s / kDt + 0.5f)); }
-
-    static engine::GameObject* Car(const std::string& name, Vector3 at, float heading) {
-        engine::DataErrors errors;
-        auto t = engine::Template::Load("templates/cars/" + name, errors);
-        EXPECT_TRUE(t) << errors.ToString();
-        if (!t)
-            return nullptr;
-        engine::GameObject* go = engine::Instantiate(*t, at, Quaternion::Euler({0, heading, 0}));
-        go->GetComponent<CarController>()->StartEngineAtCreation = true;
-        return go;
-    }
     // The police settings with a sight test every half second, so the cases run short, and room to
     // catch up with a target at 16 m/s.
     static std::shared_ptr<PursuitAIConfigAsset> Settings() {
@@ -77,17 +53,9 @@ protected:
         driver->TargetRB = target ? target->GetComponent<engine::Rigidbody>() : nullptr;
         return driver;
     }
-    static engine::GameObject* Wall(Vector3 at, Vector3 size) {
-        engine::GameObject* wall = engine::GameObject::Create("Wall");
-        wall->transform()->SetPosition(at);
-        wall->AddComponent<engine::BoxCollider>()->SetSize(size);
-        return wall;
-    }
     static float Gap(const engine::GameObject* a, const PursuitAIControl* b) {
         return (a->transform()->position() - b->transform()->position()).magnitude();
     }
-
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(PursuitAITest, AWaitingPursuerNoticesATargetCloseByOrAheadInSightAndNoOther) {
@@ -139,16 +107,7 @@ TEST_F(PursuitAITest, ATargetComingOutFromBehindAWallIsChasedAndKeptCloseAlongIt
                                   {50, 0, 435}, {65, 0, 450}, {70, 0, 475}};
     for (float z = 500.0f; z <= 1300.0f; z += 25.0f)
         route.push_back({70.0f + 30.0f * std::sin((z - 500.0f) / 120.0f), 0, z});
-    engine::GameObject* pathObject = engine::GameObject::Create("Route");
-    pathObject->SetActive(false);
-    auto* path = pathObject->AddComponent<AIPath>();
-    path->LoopedPath = false;
-    for (const Vector3& p : route) {
-        engine::GameObject* w = engine::GameObject::Create("WP", pathObject->transform());
-        w->transform()->SetPosition(p);
-        path->Waypoints.push_back({w->transform(), 0.0f, 0.0f, 16.0f});
-    }
-    pathObject->SetActive(true);
+    AIPath* path = Path(route, false, 0.0f, 16.0f);
     engine::GameObject* target = Car("Hatchback", {0, 0.05f, 390.0f}, 0.0f);
     PursuitAIControl* p = Pursuer({0, 0.05f, 330.0f}, 0.0f, target);
     ASSERT_TRUE(target && p);

@@ -9,21 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Instantiate.h"
-#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
-#include "engine/physics/BoxCollider.h"
 #include "src/ai/AIPath.h"
 #include "src/ai/RaceAIConfigAsset.h"
 #include "src/ai/RaceAIControl.h"
 #include "src/vehicles/CarController.h"
-#include "tests/support/HeadlessEngine.h"
+#include "tests/scenarios/AIScenarioFixture.h"
 
 namespace curbside {
 namespace {
@@ -31,36 +26,10 @@ namespace {
 using engine::Quaternion;
 using engine::Vector3;
 
-constexpr float kDt = 0.02f;
-
-class RaceAITest : public ::testing::Test {
+class RaceAITest : public scenarios::AIScenario {
 protected:
-    void SetUp() override {
-        engine_ = testsupport::StartHeadlessEngine(kDt);
-        engine::SceneLoader::Install();
-        ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("ProvingGround"));
-    }
-    void TearDown() override { testsupport::StopHeadlessEngine(engine_); }
-    void Seconds(float s) { engine_->RunFrames(static_cast<int>(s / kDt + 0.5f)); }
-
-    static AIPath* Path(const std::vector<Vector3>& points, bool looped, float zone, float limit) {
-        engine::GameObject* go = engine::GameObject::Create("Path");
-        go->SetActive(false);
-        auto* path = go->AddComponent<AIPath>();
-        path->LoopedPath = looped;
-        for (const Vector3& p : points) {
-            engine::GameObject* w = engine::GameObject::Create("WP", go->transform());
-            w->transform()->SetPosition(p);
-            path->Waypoints.push_back({w->transform(), zone, zone, limit});
-        }
-        go->SetActive(true);
-        return path;
-    }
-    // The proving ground's straight, from z = 0 to 580 (before the cone line).
     static AIPath* Straight(float zone, float limit = 40.0f) {
-        std::vector<Vector3> points;
-        for (float z = 0.0f; z <= 580.0f; z += 20.0f) points.push_back({0, 0, z});
-        return Path(points, false, zone, limit);
+        return Path(StraightPoints(), false, zone, limit);
     }
     static std::shared_ptr<RaceAIConfigAsset> Settings(float maxSpeed, float aggressiveness) {
         auto s = std::make_shared<RaceAIConfigAsset>();
@@ -70,21 +39,9 @@ protected:
     }
     static RaceAIControl* RaceCar(const std::string& name, Vector3 at, float heading, AIPath* path,
                                   std::shared_ptr<RaceAIConfigAsset> settings) {
-        engine::DataErrors errors;
-        auto t = engine::Template::Load("templates/cars/" + name, errors);
-        EXPECT_TRUE(t) << errors.ToString();
-        if (!t)
-            return nullptr;
-        engine::GameObject* go = engine::Instantiate(*t, at, Quaternion::Euler({0, heading, 0}));
-        go->GetComponent<CarController>()->StartEngineAtCreation = true;
-        auto* driver = go->AddComponent<RaceAIControl>();
-        driver->AIPath = path;
-        driver->AIConfigAsset = std::move(settings);
-        return driver;
+        return Driver<RaceAIControl>(name, at, heading, path, std::move(settings));
     }
     static Vector3 Position(RaceAIControl* d) { return d->transform()->position(); }
-
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(RaceAITest, RoundALoopedPathTheProgressNeverJumpsBackAtTheSeam) {
@@ -117,9 +74,7 @@ TEST_F(RaceAITest, RoundALoopedPathTheProgressNeverJumpsBackAtTheSeam) {
 }
 
 TEST_F(RaceAITest, FacingAWallTheCarBacksUpAndWhenStuckAgainSoonAfterItIsReset) {
-    engine::GameObject* wall = engine::GameObject::Create("Wall");
-    wall->transform()->SetPosition({0, 1.0f, 40.0f});
-    wall->AddComponent<engine::BoxCollider>()->SetSize({24, 2, 1});
+    Wall({0, 1.0f, 40.0f}, {24, 2, 1});
     Seconds(6.5f);  // a car stuck in the first 6 s of game time would be reset at once
     RaceAIControl* driver = RaceCar("Hatchback", {0, 0.05f, 30.0f}, 0.0f, Straight(0.0f), Settings(30, 0.5f));
     ASSERT_NE(driver, nullptr);

@@ -27,24 +27,22 @@
 #include "src/game/SettingsButton.h"
 #include "src/game/SettingsScreen.h"
 #include "tests/scenarios/GameTestSupport.h"
+#include "tests/scenarios/ShotScenarioFixture.h"
 #include "tests/support/ScreenshotProbe.h"
-#include "tests/support/TempDir.h"
 
 namespace curbside {
 namespace {
 
 using testsupport::SampleAround;
 
-class SettingsScreenshot : public ::testing::Test {
+class SettingsScreenshot : public scenarios::ShotScenario {
 protected:
+    SettingsScreenshot() : ShotScenario("curbside-settings-shot") {}
+    // A window of its own: resizable, with window events reaching the game, and no frame cap.
     void SetUp() override {
-        if (!testsupport::DisplayTestsEnabled())
-            GTEST_SKIP() << "display test: runs under xvfb-run";
-        engine::Assets::SetContentRoot(CURBSIDE_SOURCE_DIR "/content");
-        engine::Assets::Clear();
-        dataDir_ = testsupport::UniqueTempPath("curbside-settings-shot");
-        std::filesystem::remove_all(dataDir_);
-        engine::PlayerPrefs::SetDataDirectory(dataDir_);
+        ShotScenario::SetUp();
+        if (IsSkipped())
+            return;
         engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.forcedFrameTime = 0.02f});
         engine::WindowConfig wc;
         wc.width = 1280;
@@ -60,23 +58,10 @@ protected:
         scenarios::InstallGameSystems(*engine_);
     }
     void TearDown() override {
-        engine_.reset();
-        engine::Application::CloseWindow();
+        ShotScenario::TearDown();
         engine::Application::SetTargetFrameRate(60);
         engine::Screen::SetSize(1280, 720);
-        std::filesystem::remove_all(dataDir_);
     }
-    std::shared_ptr<engine::Texture2D> Shoot(const std::string& name) {
-        const std::string path = std::string(CURBSIDE_BINARY_DIR) + "/" + name;
-        EXPECT_TRUE(render_->RequestScreenshot(path));
-        engine_->RunFrames(1);
-        EXPECT_TRUE(render_->screenshotOk());
-        return engine::Texture2D::Load(path);
-    }
-
-    std::unique_ptr<engine::Engine> engine_;
-    engine::RenderSystem* render_ = nullptr;
-    std::filesystem::path dataDir_;
 };
 
 TEST_F(SettingsScreenshot, TheScreenFromTheMenuAndItsRebindingPrompt) {

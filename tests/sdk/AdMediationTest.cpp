@@ -122,6 +122,59 @@ TEST_F(AdMediationTest, TheCountdownRunsWhileTheGameIsPaused) {
     EXPECT_EQ(completed, std::optional<bool>(true));
 }
 
+// Either format asked for while the other is up is refused with a line naming it, and never calls back;
+// an uninitialised package names the format it refused too.
+TEST_F(AdMediationTest, AFullScreenRequestWhileAnotherIsUpOrBeforeInitialisingIsRefusedByName) {
+    struct Case {
+        const char* name;
+        bool rewardedFirst;
+        const char* busyLine;
+        const char* uninitialisedLine;
+    };
+    const Case cases[] = {
+        {"a rewarded video over an interstitial", false,
+         "[AdMediation] an advertisement is already on screen; rewarded video not shown",
+         "[AdMediation] rewarded video requested before the package was initialised"},
+        {"an interstitial over a rewarded video", true,
+         "[AdMediation] an advertisement is already on screen; interstitial not shown",
+         "[AdMediation] interstitial requested before the package was initialised"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        int refusedCalls = 0;
+        const auto askSecond = [&](AdMediation& m) {
+            if (c.rewardedFirst)
+                m.ShowInterstitial([&](const std::string&) { ++refusedCalls; });
+            else
+                m.ShowRewardedVideo([&](bool, const std::string&) { ++refusedCalls; });
+        };
+        if (c.rewardedFirst)
+            mediation_->ShowRewardedVideo(nullptr);
+        else
+            mediation_->ShowInterstitial(nullptr);
+        askSecond(*mediation_);  // refused while the first is still on its way
+        Frames(1);
+        const auto first =
+            c.rewardedFirst ? SdkOverlay::FullScreenKind::Rewarded : SdkOverlay::FullScreenKind::Interstitial;
+        ASSERT_EQ(runtime_->overlay().fullScreen(), first);
+        askSecond(*mediation_);  // and while it is up
+        Frames(2);
+        EXPECT_EQ(runtime_->overlay().fullScreen(), first);
+        EXPECT_EQ(log.Count(c.busyLine), 2);
+        runtime_->overlay().CloseFullScreen();
+        Frames(2);
+        EXPECT_EQ(refusedCalls, 0);
+
+        AdMediation fresh;  // never initialised
+        askSecond(fresh);
+        Frames(2);
+        EXPECT_EQ(runtime_->overlay().fullScreen(), SdkOverlay::FullScreenKind::None);
+        EXPECT_EQ(log.Count(c.uninitialisedLine), 1);
+        EXPECT_EQ(refusedCalls, 0);
+    }
+}
+
 TEST_F(AdMediationTest, AnEmptyInventoryOrAnUninitialisedPackageShowsNothingAndNeverCallsBack) {
     engine::LogCapture log;
     int calls = 0;

@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlShaders.h"
 
+#include "engine/render/gl/GlLightingGlsl.h"
+
 namespace engine::gl {
 
 const char* const kLitVertex = R"(#version 330 core
@@ -27,7 +29,8 @@ void main() {
 }
 )";
 
-const char* const kLitFragment = R"(#version 330 core
+namespace {
+constexpr auto kLitFragmentText = JoinGlsl(R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -80,22 +83,7 @@ vec2 SurfaceUv(vec3 n) {
     return p / uTexScale;
 }
 
-// Surfaces that face the light at a grazing angle would shadow themselves in stripes ("acne"); the
-// depth bias grows with the slope, and such surfaces are darkened by the lighting term anyway.
-float Shadow(float ndl) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float slope = sqrt(max(1.0 - ndl * ndl, 0.0)) / max(ndl, 0.05);
-    float bias = clamp(0.0004 * slope, 0.0, 0.004);
-    // The map compares with linear filtering, so even one lookup blends four texels.
-    if (uShadowTaps < 9) return texture(uShadowMap, vec3(p.xy, p.z - bias));
-    float s = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-    return s / 9.0;
-}
-
+)", kLightingGlsl, R"(
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
@@ -121,25 +109,7 @@ void main() {
     float shininess = mix(8.0, 96.0, uSmoothness);
     for (int i = 0; i < uLightCount; ++i) {
         vec3 l;
-        float att = 1.0;
-        int kind = int(uLightPos[i].w + 0.5);
-        if (kind == 0) {
-            l = -uLightDir[i].xyz;
-            if (i == 0 && uShadowOn == 1) att = Shadow(max(dot(n, l), 0.0));
-        } else {
-            vec3 d = uLightPos[i].xyz - vWorld;
-            float dist = length(d);
-            l = d / max(dist, 1e-4);
-            float r = max(uLightColor[i].w, 1e-3);
-            float k = clamp(1.0 - dist / r, 0.0, 1.0);
-            att = k * k;
-            // Spot cone: full strength inside the inner fifth of the angle between the rim and the
-            // axis, falling smoothly to nothing at the rim (a headlight's beam edge).
-            if (kind == 2) {
-                float c = dot(-l, uLightDir[i].xyz);
-                att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.2), c);
-            }
-        }
+        float att = LightArrival(i, n, l, uShadowTaps);
         float ndl = max(dot(n, l), 0.0);
         vec3 h = normalize(l + v);
         float ndh = max(dot(n, h), 0.0);
@@ -162,7 +132,10 @@ void main() {
     float f = clamp((length(uCamPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, f * f * (3.0 - 2.0 * f)), alpha);
 }
-)";
+)");
+}  // namespace
+
+const char* const kLitFragment = kLitFragmentText.data();
 
 const char* const kSkyVertex = R"(#version 330 core
 // One triangle over the whole viewport, at the far plane.

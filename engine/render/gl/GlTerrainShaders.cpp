@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlTerrainShaders.h"
 
+#include "engine/render/gl/GlLightingGlsl.h"
+
 namespace engine::gl {
 
 const char* const kTerrainVertex = R"(#version 330 core
@@ -26,7 +28,8 @@ void main() {
 }
 )";
 
-const char* const kTerrainFragment = R"(#version 330 core
+namespace {
+constexpr auto kTerrainFragmentText = JoinGlsl(R"(#version 330 core
 in vec3 vWorld;
 in vec3 vLocal;
 in vec3 vNormal;
@@ -67,18 +70,7 @@ float Mottle(vec2 p) {
     return (Noise(p) * 0.65 + Noise(p * 3.1 + 17.0) * 0.35) * 2.0 - 1.0;
 }
 
-float Shadow(float ndl) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float slope = sqrt(max(1.0 - ndl * ndl, 0.0)) / max(ndl, 0.05);
-    float bias = clamp(0.0004 * slope, 0.0, 0.004);
-    float s = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-    return s / 9.0;
-}
-
+)", kLightingGlsl, R"(
 void main() {
     // Half a texel in from the edge, so the splat does not wrap around to the far side.
     vec2 uv = clamp(vUv, uSplatTexel * 0.5, 1.0 - uSplatTexel * 0.5);
@@ -100,29 +92,16 @@ void main() {
     vec3 lit = uAmbient * (0.75 + 0.25 * n.y);
     for (int i = 0; i < uLightCount; ++i) {
         vec3 l;
-        float att = 1.0;
-        int kind = int(uLightPos[i].w + 0.5);
-        if (kind == 0) {
-            l = -uLightDir[i].xyz;
-            if (i == 0 && uShadowOn == 1) att = Shadow(max(dot(n, l), 0.0));
-        } else {
-            vec3 d = uLightPos[i].xyz - vWorld;
-            float dist = length(d);
-            l = d / max(dist, 1e-4);
-            float r = max(uLightColor[i].w, 1e-3);
-            float k = clamp(1.0 - dist / r, 0.0, 1.0);
-            att = k * k;
-            if (kind == 2) {
-                float c = dot(-l, uLightDir[i].xyz);
-                att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.2), c);
-            }
-        }
+        float att = LightArrival(i, n, l, 9);
         lit += uLightColor[i].rgb * att * max(dot(n, l), 0.0);
     }
     vec3 c = base * lit;
     float f = clamp((length(uCamPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, f), 1.0);
 }
-)";
+)");
+}  // namespace
+
+const char* const kTerrainFragment = kTerrainFragmentText.data();
 
 }  // namespace engine::gl
