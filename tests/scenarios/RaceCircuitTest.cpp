@@ -77,9 +77,11 @@ TEST_F(RaceCircuitTest, SixAICarsAndThePlayerRaceTheLapsAndEveryCarFinishes) {
     }
     GameController* game = GameController::Instance();
     ASSERT_NE(game, nullptr);
-    for (const auto& c : game->AllCars)
-        if (c.get() != game->PlayerCar1())  // the autopilot drives the player's car through an AI of its own
+    for (const auto& c : game->AllCars) {
+        if (c.get() != game->PlayerCar1()) {  // the autopilot drives the player's car through an AI of its own
             EXPECT_EQ(c->GetComponent<BaseAIControl>(), nullptr) << c->gameObject()->name() << ": N would switch into an opponent";
+        }
+    }
     EXPECT_EQ(skills.size(), 3u);
     EXPECT_GE(cars.size(), 3u);
     EXPECT_EQ(race->PlayerLap(), 1);
