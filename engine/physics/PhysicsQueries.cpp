@@ -227,7 +227,9 @@ bool PhysicsWorld::RaycastStatic(Vector3 origin, Vector3 direction, RaycastHit& 
                  false))
         return false;
     rc.staticOnly = true;
-    if (queryBatchDepth_ == 0)
+    // Only colliders of no body are met: while those stand as the last sync left them, bodies that
+    // moved since need not be brought over for this ray.
+    if (queryBatchDepth_ == 0 && !impl_->StaticCollidersInSync())
         SyncFromScene();
     RayTest(impl_->world, rc);
     if (rc.count == 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/StructureStamp.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -209,6 +210,8 @@ void PhysicsWorld::Unregister(Joint* joint) {
 }
 
 void PhysicsWorld::SyncFromScene() {
+    impl_->syncedStructure = StructureStamp::Current();
+    impl_->syncedBodies = ps::BodiesGeneration();
     impl_->SyncBodies();
     impl_->SyncColliders();
     // Bodies whose colliders changed are rebuilt after every collider found its place.

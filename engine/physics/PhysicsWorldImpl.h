@@ -77,6 +77,13 @@ struct PhysicsWorldImpl {
     std::vector<Event> events;
 
     // Scene → world.
+    // The structure stamp and body generation the last whole sync began at.
+    std::uint64_t syncedStructure = 0;
+    std::uint64_t syncedBodies = ~std::uint64_t{0};
+    // Whether the colliders of no body stand as the last whole sync left them, so a query that
+    // meets only those needs no sync: nothing in the structure or the set of bodies changed since
+    // (so no collider joined or left a body), and each of them passes its unchanged check.
+    bool StaticCollidersInSync() const;
     void SyncBodies();
     void SyncColliders();
     void SyncJoints();
