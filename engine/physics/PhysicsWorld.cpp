@@ -57,6 +57,16 @@ bool PhysicsWorldImpl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, bt
     return dynamic0 || dynamic1;
 }
 
+bool PhysicsWorldImpl::Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) {
+    auto restingOnStatic = [](const btCollisionObject* a, const btCollisionObject* b) {
+        return KindOf(a) == PhysicsObjectKind::StaticCollider && KindOf(b) == PhysicsObjectKind::Body &&
+               b->getActivationState() == ISLAND_SLEEPING;
+    };
+    if (restingOnStatic(body0, body1) || restingOnStatic(body1, body0))
+        return false;
+    return btCollisionDispatcher::needsCollision(body0, body1);
+}
+
 PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o)
     : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
     world.getPairCache()->setOverlapFilterCallback(&filter);

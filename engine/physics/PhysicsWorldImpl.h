@@ -45,7 +45,14 @@ struct PhysicsWorldImpl {
 
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
+    // Bullet meets a pair unless both sides are asleep; a collider of no body never sleeps in its
+    // eyes (plain collision objects stay awake), so every prop resting on the ground was met again
+    // each step. Here a collider of no body counts as asleep beside a sleeping body: neither moves,
+    // so the contacts stand as the last meeting left them.
+    struct Dispatcher : btCollisionDispatcher {
+        using btCollisionDispatcher::btCollisionDispatcher;
+        bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+    } dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
