@@ -67,6 +67,16 @@ bool PhysicsWorldImpl::Dispatcher::needsCollision(const btCollisionObject* body0
     return btCollisionDispatcher::needsCollision(body0, body1);
 }
 
+void PhysicsWorldImpl::World::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (KindOf(o) == PhysicsObjectKind::StaticCollider)
+            continue;
+        if (m_forceUpdateAllAabbs || o->isActive())
+            updateSingleAabb(o);
+    }
+}
+
 PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o)
     : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
     world.getPairCache()->setOverlapFilterCallback(&filter);

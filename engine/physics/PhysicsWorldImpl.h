@@ -55,7 +55,12 @@ struct PhysicsWorldImpl {
     } dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    // Colliders of no body are left out of the per-step bounds update: the sync places them (and
+    // updates their bounds) when they move, and Bullet would otherwise redo every one each step.
+    struct World : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        void updateAabbs() override;
+    } world;
     struct Filter : btOverlapFilterCallback {
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
     } filter;
