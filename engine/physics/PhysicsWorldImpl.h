@@ -44,7 +44,16 @@ struct PhysicsWorldImpl {
     ~PhysicsWorldImpl();
 
     PhysicsWorld& owner;
-    btDefaultCollisionConfiguration config;
+    // Bullet's pools of contact manifolds and pair algorithms are laid out (and so touched) whole
+    // at start: 4096 of each by default, about 4 MB resident. A thousand covers a full grid of
+    // cars; past that Bullet takes further ones from the heap.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{PoolSizes()};
     // Bullet meets a pair unless both sides are asleep; a collider of no body never sleeps in its
     // eyes (plain collision objects stay awake), so every prop resting on the ground was met again
     // each step. Here a collider of no body counts as asleep beside a sleeping body: neither moves,
