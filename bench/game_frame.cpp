@@ -11,7 +11,10 @@
 //   ProgramStartToFirstFrame  the game program started as a player would (--headless --level 1
 //                    --frames 1), until it exits after its first frame of the Game scene
 //   PeakResident     the game program playing level 1 to the end headless (--autopilot), and with a
-//                    display also through GL: its peak resident size (getrusage of the child)
+//                    display also through GL: its peak resident size (getrusage of the child). Through
+//                    GL at the default quality with the driver's own thread count (gl_MB), with two
+//                    driver threads as on a two-core machine (gl_2threads_MB, LP_NUM_THREADS=2), and at
+//                    Low quality (gl_low_MB)
 // Run it on one core for the figures: taskset -c 2 build/bench/bench_game_frame
 #include <benchmark/benchmark.h>
 
@@ -223,8 +226,10 @@ void StartToFirstFrame(benchmark::State& state) {
     }
 }
 
-// Runs the game program with these arguments; false when it could not be run or failed.
-bool RunProgram(const std::vector<std::string>& args, double& seconds, long& maxRssKb) {
+// Runs the game program with these arguments (and these extra NAME=VALUE environment entries);
+// false when it could not be run or failed.
+bool RunProgram(const std::vector<std::string>& args, double& seconds, long& maxRssKb,
+                const std::vector<std::string>& env = {}) {
     std::vector<char*> argv;
     std::string exe = CURBSIDE_BINARY_DIR "/curbside";
     argv.push_back(exe.data());
@@ -241,6 +246,7 @@ bool RunProgram(const std::vector<std::string>& args, double& seconds, long& max
             ::dup2(devnull, 1);
             ::dup2(devnull, 2);
         }
+        for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
         ::execv(exe.c_str(), argv.data());
         ::_exit(127);
     }
@@ -276,7 +282,7 @@ void ProgramStartToFirstFrame(benchmark::State& state) {
 
 void PeakResident(benchmark::State& state) {
     const std::string data = DataDirArg("rss");
-    long headless = 0, gl = 0;
+    long headless = 0, gl = 0, gl2 = 0, glLow = 0;
     for (auto _ : state) {
         double seconds = 0;
         if (!RunProgram({"--headless", "--autopilot", "--level", "1", "--dt", "0.02", "--data-dir", data}, seconds,
@@ -288,15 +294,29 @@ void PeakResident(benchmark::State& state) {
         std::filesystem::remove_all(data);
         // Through GL when there is a display: 15 s of the level drawn, the window's and driver's
         // memory included.
-        if (std::getenv("DISPLAY") &&
-            !RunProgram({"--level", "1", "--autopilot", "--dt", "0.02", "--frames", "750", "--data-dir", data},
-                        seconds, gl))
-            gl = 0;
+        if (std::getenv("DISPLAY")) {
+            const std::vector<std::string> drawn = {"--level", "1",   "--autopilot", "--dt",      "0.02",
+                                                    "--frames", "750", "--data-dir", data};
+            if (!RunProgram(drawn, seconds, gl))
+                gl = 0;
+            std::filesystem::remove_all(data);
+            if (!RunProgram(drawn, seconds, gl2, {"LP_NUM_THREADS=2"}))
+                gl2 = 0;
+            std::filesystem::remove_all(data);
+            std::vector<std::string> low = drawn;
+            low.insert(low.end(), {"--quality", "Low"});
+            if (!RunProgram(low, seconds, glLow))
+                glLow = 0;
+        }
         std::filesystem::remove_all(data);
     }
     state.counters["headless_MB"] = static_cast<double>(headless) / 1024.0;
     if (gl > 0)
         state.counters["gl_MB"] = static_cast<double>(gl) / 1024.0;
+    if (gl2 > 0)
+        state.counters["gl_2threads_MB"] = static_cast<double>(gl2) / 1024.0;
+    if (glLow > 0)
+        state.counters["gl_low_MB"] = static_cast<double>(glLow) / 1024.0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StructureStamp.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
@@ -139,6 +140,7 @@ void Lifecycle::RunLateUpdate() {
 }
 
 void Lifecycle::Refresh(Component* c) {
+    StructureStamp::Bump();
     GameObject* go = c->gameObject_;
     if (!go || go->deferred_ || go->dying_ || c->dying_)
         return;
@@ -194,6 +196,7 @@ thread_local ActivationStack tActivation;
 }  // namespace
 
 void Lifecycle::ApplyActivation(GameObject* go) {
+    StructureStamp::Bump();
     ActivationLists own;
     ActivationStack* stack = tActivationListsGone ? nullptr : &tActivation;
     if (stack && stack->depth == stack->levels.size())
@@ -317,6 +320,7 @@ void Lifecycle::DestroyComponentNow(Component* c) {
     if (c->dying_ || !go || go->dying_)
         return;
     c->dying_ = true;
+    StructureStamp::Bump();
     Engine& e = Engine::Current();
     if (c->routineCount_ > 0)
         e.routines().StopAll(c);
@@ -363,6 +367,7 @@ void Lifecycle::DestroyAll(const std::vector<GameObject*>& roots) {
 }
 
 void Lifecycle::DestroyObjects(std::vector<GameObject*>& all, std::vector<GameObject*> roots) {
+    StructureStamp::Bump();
     Engine& e = Engine::Current();
     // Mark every object first so nothing in the doomed trees wakes up or gets re-enabled while the
     // callbacks run. Callbacks may attach new children to dying objects; repeat until none appear.

@@ -7,6 +7,7 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StructureStamp.h"
 
 namespace engine {
 
@@ -222,6 +223,7 @@ void Transform::SetSiblingIndex(int index) {
     sib.erase(it);
     index = std::clamp(index, 0, static_cast<int>(sib.size()));
     sib.insert(sib.begin() + index, this);
+    StructureStamp::Bump();
 }
 
 void Transform::SetAsLastSibling() {
@@ -242,6 +244,7 @@ void Transform::SetParentLinks(Transform* parent) {
     if (parent_)
         parent_->children_.push_back(this);
     changeStamp_ = NextChangeStamp();
+    StructureStamp::Bump();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {

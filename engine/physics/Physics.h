@@ -34,6 +34,10 @@ struct Physics {
         RaycastHit hit;
         return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
     }
+    static bool RaycastStatic(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                              uint32_t layerMask = 0xFFFFFFFFu) {
+        return PhysicsWorld::Instance().RaycastStatic(origin, direction, hit, maxDistance, layerMask);
+    }
     static int RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> hits,
                                float maxDistance = 1e30f, uint32_t layerMask = 0xFFFFFFFFu,
                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) {

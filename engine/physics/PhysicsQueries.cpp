@@ -27,6 +27,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     uint32_t layerMask = 0xFFFFFFFFu;
     bool hitTriggers = true;
     const Rigidbody* ignore = nullptr;
+    bool staticOnly = false;  // colliders of no body only: bodies are passed over unopened
     btVector3 from, to;
     float length = 0.0f;
     std::span<RaycastHit> buffer;
@@ -39,6 +40,9 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         PhysicsObjectKind k = KindOf(o);
         if (k == PhysicsObjectKind::None)
             return false;
+        if (staticOnly)
+            return k == PhysicsObjectKind::StaticCollider &&
+                   !static_cast<const Collider*>(o->getUserPointer())->attachedRigidbody();
         if (k == PhysicsObjectKind::Body)
             return static_cast<const Rigidbody*>(o->getUserPointer()) != ignore;
         auto* c = static_cast<const Collider*>(o->getUserPointer());
@@ -207,6 +211,25 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
                  settings_.queriesHitTriggers))
         return false;
     if (queryBatchDepth_ == 0)
+        SyncFromScene();
+    RayTest(impl_->world, rc);
+    if (rc.count == 0)
+        return false;
+    hit = rc.nearest;
+    return true;
+}
+
+bool PhysicsWorld::RaycastStatic(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                                 uint32_t layerMask) {
+    RayCollector rc;
+    rc.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    if (!Prepare(rc, origin, direction, maxDistance, layerMask, QueryTriggerInteraction::Ignore, nullptr,
+                 false))
+        return false;
+    rc.staticOnly = true;
+    // Only colliders of no body are met: while those stand as the last sync left them, bodies that
+    // moved since need not be brought over for this ray.
+    if (queryBatchDepth_ == 0 && !impl_->StaticCollidersInSync())
         SyncFromScene();
     RayTest(impl_->world, rc);
     if (rc.count == 0)

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/StructureStamp.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -155,6 +156,28 @@ void PhysicsWorldImpl::Detach(Collider* c) {
     c->childIndex_ = -1;
     c->owner_ = nullptr;
     c->live_ = false;
+}
+
+bool PhysicsWorldImpl::StaticCollidersInSync() const {
+    if (syncedStructure != StructureStamp::Current() || syncedBodies != ps::BodiesGeneration())
+        return false;
+    const std::uint64_t bodies = ps::BodiesGeneration();
+    for (const Collider* c : colliders) {
+        // A body's part, or a trigger riding on one: such a query never meets it, and it stays one
+        // while the structure and the bodies stand still.
+        if (c->live_ && c->owner_)
+            continue;
+        const bool want = c->enabled_ && ps::ActiveInHierarchy(c);
+        if (!c->live_) {
+            if (!want)
+                continue;  // out of the world and staying out
+            return false;
+        }
+        if (!want || c->shapeDirty_ || ps::PoseStamp(c) != c->checkedPoseStamp_ || c->checkedBodies_ != bodies ||
+            c->checkedOwner_ != c->owner_ || c->liveTrigger_ != c->isTrigger_ || ps::LayerOf(c) != c->layer_)
+            return false;
+    }
+    return true;
 }
 
 void PhysicsWorldImpl::SyncColliders() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/StructureStamp.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -54,6 +55,26 @@ bool PhysicsWorldImpl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, bt
     bool dynamic0 = KindOf(o0) == PhysicsObjectKind::Body && !b0->isKinematic();
     bool dynamic1 = KindOf(o1) == PhysicsObjectKind::Body && !b1->isKinematic();
     return dynamic0 || dynamic1;
+}
+
+bool PhysicsWorldImpl::Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) {
+    auto restingOnStatic = [](const btCollisionObject* a, const btCollisionObject* b) {
+        return KindOf(a) == PhysicsObjectKind::StaticCollider && KindOf(b) == PhysicsObjectKind::Body &&
+               b->getActivationState() == ISLAND_SLEEPING;
+    };
+    if (restingOnStatic(body0, body1) || restingOnStatic(body1, body0))
+        return false;
+    return btCollisionDispatcher::needsCollision(body0, body1);
+}
+
+void PhysicsWorldImpl::World::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (KindOf(o) == PhysicsObjectKind::StaticCollider)
+            continue;
+        if (m_forceUpdateAllAabbs || o->isActive())
+            updateSingleAabb(o);
+    }
 }
 
 PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o)
@@ -209,6 +230,8 @@ void PhysicsWorld::Unregister(Joint* joint) {
 }
 
 void PhysicsWorld::SyncFromScene() {
+    impl_->syncedStructure = StructureStamp::Current();
+    impl_->syncedBodies = ps::BodiesGeneration();
     impl_->SyncBodies();
     impl_->SyncColliders();
     // Bodies whose colliders changed are rebuilt after every collider found its place.

@@ -58,6 +58,10 @@ public:
                  uint32_t layerMask = 0xFFFFFFFFu,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
                  const Rigidbody* ignore = nullptr);
+    // Nearest hit along a ray among colliders that belong to no body (walls, ground, kerbs; no
+    // triggers): bodies on the way are passed over without testing their shapes.
+    bool RaycastStatic(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                       uint32_t layerMask);
     // Every hit along a ray, up to the buffer's size, in no particular order. Returns the count.
     int RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> hits,
                         float maxDistance = 1e30f, uint32_t layerMask = 0xFFFFFFFFu,

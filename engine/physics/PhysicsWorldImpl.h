@@ -44,11 +44,32 @@ struct PhysicsWorldImpl {
     ~PhysicsWorldImpl();
 
     PhysicsWorld& owner;
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
+    // Bullet's pools of contact manifolds and pair algorithms are laid out (and so touched) whole
+    // at start: 4096 of each by default, about 4 MB resident. A thousand covers a full grid of
+    // cars; past that Bullet takes further ones from the heap.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{PoolSizes()};
+    // Bullet meets a pair unless both sides are asleep; a collider of no body never sleeps in its
+    // eyes (plain collision objects stay awake), so every prop resting on the ground was met again
+    // each step. Here a collider of no body counts as asleep beside a sleeping body: neither moves,
+    // so the contacts stand as the last meeting left them.
+    struct Dispatcher : btCollisionDispatcher {
+        using btCollisionDispatcher::btCollisionDispatcher;
+        bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+    } dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    // Colliders of no body are left out of the per-step bounds update: the sync places them (and
+    // updates their bounds) when they move, and Bullet would otherwise redo every one each step.
+    struct World : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        void updateAabbs() override;
+    } world;
     struct Filter : btOverlapFilterCallback {
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
     } filter;
@@ -77,6 +98,13 @@ struct PhysicsWorldImpl {
     std::vector<Event> events;
 
     // Scene → world.
+    // The structure stamp and body generation the last whole sync began at.
+    std::uint64_t syncedStructure = 0;
+    std::uint64_t syncedBodies = ~std::uint64_t{0};
+    // Whether the colliders of no body stand as the last whole sync left them, so a query that
+    // meets only those needs no sync: nothing in the structure or the set of bodies changed since
+    // (so no collider joined or left a body), and each of them passes its unchanged check.
+    bool StaticCollidersInSync() const;
     void SyncBodies();
     void SyncColliders();
     void SyncJoints();

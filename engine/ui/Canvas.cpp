@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/StructureStamp.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/DrawList2D.h"
@@ -51,6 +52,7 @@ void Canvas::OnDisable() {
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
     items_.clear();
     selectables_.clear();
+    layoutStamp_ = 0;
 }
 
 void Canvas::OnDestroy() {
@@ -81,16 +83,32 @@ void Canvas::UpdateLayout(int w, int h) {
         scaleFactor_ = ScaleFactorFor(w, h);
         float s = scaleFactor_;
         Transform* t = transform();
-        t->SetPosition({static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f, 0.0f});
-        t->SetRotation(Quaternion::identity());
+        // Only what differs is written: a write marks the whole tree's poses stale, and a changed
+        // rectangle moves the structure stamp (which lays the tree out again below).
+        auto differs = [](Vector3 a, Vector3 b) { return a.x != b.x || a.y != b.y || a.z != b.z; };
+        const Vector3 centre{static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f, 0.0f};
+        if (differs(t->position(), centre))
+            t->SetPosition(centre);
+        const Quaternion r = t->rotation();
+        if (r.x != 0.0f || r.y != 0.0f || r.z != 0.0f || r.w != 1.0f)
+            t->SetRotation(Quaternion::identity());
         Vector3 parentScale = t->parent() ? t->parent()->lossyScale() : Vector3::one();
         auto div = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
-        t->SetLocalScale({div(s, parentScale.x), div(s, parentScale.y), div(1.0f, parentScale.z)});
+        const Vector3 scale{div(s, parentScale.x), div(s, parentScale.y), div(1.0f, parentScale.z)};
+        if (differs(t->localScale(), scale))
+            t->SetLocalScale(scale);
         rt->SetAnchorMin({0, 0});
         rt->SetAnchorMax({0, 0});
         rt->SetPivot({0.5f, 0.5f});
         rt->SetSizeDelta({static_cast<float>(w) / s, static_cast<float>(h) / s});
     }
+    // The tree's layout, element list and control looks follow from its structure alone (what is
+    // active and enabled, the rectangles' settings, the groups, the order of children): while the
+    // structure stamp stands still, the last pass holds.
+    const std::uint64_t stamp = StructureStamp::Current();
+    if (stamp == layoutStamp_)
+        return;
+    layoutStamp_ = stamp;
     items_.clear();
     selectables_.clear();
     Collect(gameObject(), 1.0f, true);

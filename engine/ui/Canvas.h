@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -87,6 +88,7 @@ private:
     float constantScale_ = 1.0f;
     float scaleFactor_ = 1.0f;
     long long serial_ = 0;
+    std::uint64_t layoutStamp_ = 0;  ///< the structure stamp the element list was made at
     std::vector<CanvasItem> items_;
     std::vector<Selectable*> selectables_;
 };

@@ -9,18 +9,21 @@ namespace engine {
 // combine down the tree) unless one ignores its parents.
 class CanvasGroup : public Behaviour {
 public:
+    // Each change moves the structure stamp: the canvas lists its elements with the groups' values.
     float alpha() const { return alpha_; }
     void SetAlpha(float a);
     bool interactable() const { return interactable_; }
-    void SetInteractable(bool v) { interactable_ = v; }
+    void SetInteractable(bool v) { Set(interactable_, v); }
     bool blocksRaycasts() const { return blocksRaycasts_; }
-    void SetBlocksRaycasts(bool v) { blocksRaycasts_ = v; }
+    void SetBlocksRaycasts(bool v) { Set(blocksRaycasts_, v); }
     bool ignoreParentGroups() const { return ignoreParentGroups_; }
-    void SetIgnoreParentGroups(bool v) { ignoreParentGroups_ = v; }
+    void SetIgnoreParentGroups(bool v) { Set(ignoreParentGroups_, v); }
 
     void Fields(FieldVisitor& v);
 
 private:
+    static void Set(bool& flag, bool v);
+
     float alpha_ = 1.0f;
     bool interactable_ = true;
     bool blocksRaycasts_ = true;

@@ -97,7 +97,7 @@ void EventSystem::Hit(const PointerEventData& eventData, std::vector<RaycastResu
         for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
             const CanvasItem& item = items[static_cast<size_t>(i)];
             Graphic* g = item.graphic;
-            if (!item.blocksRaycasts || !g->raycastTarget())
+            if (!g || !item.blocksRaycasts || !g->raycastTarget())
                 continue;
             RectTransform* rt = g->rectTransform();
             if (!rt || !rt->ContainsWorldPoint(eventData.position))

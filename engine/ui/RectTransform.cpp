@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/StructureStamp.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UiKinds.h"
 
@@ -16,6 +17,7 @@ void RectTransform::Fields(FieldVisitor& v) {
     // A copy (Instantiate) must start where the original is now, even if it was moved through its
     // Transform since the last layout.
     SyncFromTransform();
+    StructureStamp::Bump();
     v("anchorMin", anchorMin_);
     v("anchorMax", anchorMax_);
     v("pivot", pivot_);
@@ -33,11 +35,16 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 Rect RectTransform::rect() const {
+    const std::uint64_t stamp = StructureStamp::Current();
+    if (rectStamp_ == stamp)
+        return rect_;
     Vector2 parentSize;
     if (RectTransform* p = parentRect())
         parentSize = p->rect().size();
     Vector2 size = Vector2::Scale(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
-    return Rect(-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y);
+    rect_ = Rect(-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y);
+    rectStamp_ = stamp;
+    return rect_;
 }
 
 Vector2 RectTransform::AnchorReference() const {
@@ -79,21 +86,29 @@ void RectTransform::Layout() {
 
 void RectTransform::SetAnchorMin(Vector2 v) {
     SyncFromTransform();
+    if (v.x != anchorMin_.x || v.y != anchorMin_.y)
+        StructureStamp::Bump();
     anchorMin_ = v;
     Apply();
 }
 void RectTransform::SetAnchorMax(Vector2 v) {
     SyncFromTransform();
+    if (v.x != anchorMax_.x || v.y != anchorMax_.y)
+        StructureStamp::Bump();
     anchorMax_ = v;
     Apply();
 }
 void RectTransform::SetPivot(Vector2 v) {
     SyncFromTransform();
+    if (v.x != pivot_.x || v.y != pivot_.y)
+        StructureStamp::Bump();
     pivot_ = v;
     Apply();
 }
 void RectTransform::SetSizeDelta(Vector2 v) {
     SyncFromTransform();
+    if (v.x != sizeDelta_.x || v.y != sizeDelta_.y)
+        StructureStamp::Bump();
     sizeDelta_ = v;
     Apply();
 }

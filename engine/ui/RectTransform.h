@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 #include "engine/math/Rect.h"
@@ -36,7 +38,8 @@ public:
     Vector3 anchoredPosition3D() const;
     void SetAnchoredPosition3D(Vector3 v);
 
-    // The rectangle in local space: origin at the pivot.
+    // The rectangle in local space: origin at the pivot. Remembered until the structure stamp moves
+    // (anchors, pivot and size changes, here or above, move it).
     Rect rect() const;
     // World corners in the order bottom-left, top-left, top-right, bottom-right. For an overlay
     // canvas, world space is screen pixels.
@@ -71,6 +74,8 @@ private:
     mutable Vector2 written_;
     mutable Vector2 writtenReference_;
     mutable bool applied_ = false;
+    mutable Rect rect_;
+    mutable std::uint64_t rectStamp_ = 0;
 };
 
 }  // namespace engine

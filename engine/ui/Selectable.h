@@ -4,6 +4,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/StructureStamp.h"
 #include "engine/ui/ColorBlock.h"
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/Graphic.h"
@@ -31,7 +32,11 @@ public:
     bool IsInteractable() const;
 
     Graphic* targetGraphic() const { return targetGraphic_.get(); }
-    void SetTargetGraphic(Graphic* g) { targetGraphic_ = g; }
+    // The new target takes the state's look at the next layout pass.
+    void SetTargetGraphic(Graphic* g) {
+        targetGraphic_ = g;
+        StructureStamp::Bump();
+    }
     ColorBlock colors;
     // Optional sprites swapped onto an Image target in those states.
     std::shared_ptr<Sprite> pressedSprite;
@@ -46,7 +51,8 @@ public:
     void OnPointerDown(PointerEventData& eventData) override;
     void OnPointerUp(PointerEventData& eventData) override;
 
-    // Applies the current state's look to the target graphic (the canvas calls it every layout).
+    // Applies the current state's look to the target graphic (the canvas calls it at every layout
+    // pass, which runs when the interface's structure changed).
     void RefreshLook();
 
     void Awake() override;

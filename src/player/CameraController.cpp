@@ -408,21 +408,13 @@ bool CameraController::CheckObstacles() {
         const float rayLength = rayDistance_ - 0.2f;
 
         hit_ = engine::RaycastHit{};
-        // A zero direction or a holder inside the start offset has nothing to look through.
-        int count = 0;
+        // Walls block the view; moving bodies (cars, the player's own included) and trigger volumes
+        // do not, so the ray passes over them unopened. Of several walls the nearest one counts, so
+        // the camera never ends up behind any of them. A zero direction or a holder inside the
+        // start offset has nothing to look through.
         if (dir != Vector3::zero() && rayLength > 0)
-            count = engine::Physics::RaycastNonAlloc(root + dir * 0.2f, dir, hits_, rayLength,
-                                                     static_cast<std::uint32_t>(ObstacleMask));
-        // Walls block the view; moving bodies (cars) and trigger volumes do not. Of several walls
-        // the nearest one counts, so the camera never ends up behind any of them.
-        for (int i = 0; i < count; ++i) {
-            const engine::RaycastHit& h = hits_[i];
-            engine::Collider* c = h.collider();
-            if (!c || c->isTrigger() || c->attachedRigidbody())
-                continue;
-            if (!hit_.collider() || h.distance < hit_.distance)
-                hit_ = h;
-        }
+            engine::Physics::RaycastStatic(root + dir * 0.2f, dir, hit_, rayLength,
+                                           static_cast<std::uint32_t>(ObstacleMask));
         if (hit_.collider()) {
             holder->SetPosition(CameraRules::PullInFront(hit_.point, root, DistanceToObstacle));
             return true;

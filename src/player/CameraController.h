@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -119,7 +118,6 @@ private:
     engine::Vector3 targetShakeCameraPos_;
     float rayDistance_ = 0;
     engine::RaycastHit hit_;
-    std::array<engine::RaycastHit, 4> hits_{};
     bool manualRotation_ = false;
     // Guards the skip over first-person presets a car cannot show.
     int skippedPresets_ = 0;

@@ -1,0 +1,81 @@
+// Colliders of no body: the ray that meets only them (and may skip the scene sync), and the world's
+// handling of them beside sleeping bodies and in the per-step bounds update.
+#include "engine/physics/Physics.h"
+#include "tests/physics/PhysicsTestSupport.h"
+
+namespace engine::testing {
+namespace {
+
+class StaticCollidersTest : public PhysicsTest {};
+
+TEST_F(StaticCollidersTest, StaticRayPassesBodiesAndTriggersAndFollowsTheScene) {
+    Ground(0.0f);
+    Rigidbody* crate = Box({0, 2.5f, 0});
+    crate->SetIsKinematic(true);
+    GameObject* zone = GameObject::Create("Zone");
+    zone->transform()->SetPosition({0, 5, 0});
+    zone->AddComponent<BoxCollider>()->SetIsTrigger(true);
+    Step();
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f));
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);  // through the trigger and the crate to the ground
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+    EXPECT_FALSE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f, 1u << 3));  // masked out
+
+    // Changes since the last step are seen without a step in between: a wall created, a wall
+    // moved, a wall switched off, a collider that joins a body.
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({0, 7.5f, 0});
+    wall->AddComponent<BoxCollider>()->SetSize({2, 1, 2});
+    ASSERT_TRUE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f));
+    EXPECT_NEAR(hit.point.y, 8.0f, 1e-3f);
+    wall->transform()->SetPosition({0, 8.5f, 0});
+    ASSERT_TRUE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f));
+    EXPECT_NEAR(hit.point.y, 9.0f, 1e-3f);
+    wall->SetActive(false);
+    ASSERT_TRUE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f));
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+    wall->SetActive(true);
+    wall->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    ASSERT_TRUE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f));
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+}
+
+TEST_F(StaticCollidersTest, ASleepingBoxOnTheGroundStaysPutAndWakesWhenHit) {
+    Ground(0.0f);
+    Rigidbody* resting = Box({0, 0.5f, 0});
+    Recorder* seen = resting->gameObject()->AddComponent<Recorder>();
+    Step(300);
+    ASSERT_TRUE(resting->IsSleeping());
+    const Vector3 at = resting->position();
+    EXPECT_NEAR(at.y, 0.5f, 0.02f);
+    const int stays = seen->stay;
+    Step(50);  // asleep on the ground: it neither sinks nor drifts, and its contact still reports
+    EXPECT_TRUE(resting->IsSleeping());
+    EXPECT_EQ(resting->position(), at);
+    EXPECT_GT(seen->stay, stays);
+
+    Rigidbody* ball = Box({-3, 0.5f, 0});
+    ball->SetVelocity({8, 0, 0});
+    Step(40);
+    EXPECT_FALSE(resting->IsSleeping());
+    EXPECT_GT(resting->position().x, at.x + 0.3f);
+    EXPECT_NEAR(resting->position().y, 0.5f, 0.05f);  // pushed along the ground, not through it
+}
+
+TEST_F(StaticCollidersTest, AStaticColliderMovedByTheGameIsMetAtItsNewPlace) {
+    GameObject* ground = Ground(0.0f);
+    Step(5);
+    ground->transform()->SetPosition({100, -0.5f, 0});  // the slab now spans x 80..120
+    Rigidbody* falling = Box({100, 3, 0});
+    Step(120);
+    EXPECT_NEAR(falling->position().y, 0.5f, 0.05f);
+    Rigidbody* off = Box({0, 3, 0});
+    Step(60);
+    EXPECT_LT(off->position().y, -1.0f);  // where the slab was there is nothing now
+}
+
+}  // namespace
+}  // namespace engine::testing
