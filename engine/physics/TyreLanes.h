@@ -45,7 +45,13 @@ inline F4 Sqrt(F4 v) {
 #endif
 }
 inline bool Any(M4 m) {
+#if defined(__SSE__)
+    return _mm_movemask_ps((__m128)m) != 0;  // one instruction for the four sign bits
+#elif defined(__aarch64__)
+    return vmaxvq_u32((uint32x4_t)m) != 0;
+#else
     return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
 }
 // The magnitude of `magnitude` with the sign of `sign`, as std::copysign.
 inline F4 CopySign(F4 magnitude, F4 sign) {
