@@ -25,15 +25,25 @@ inline F4 Abs(F4 v) {
     return (F4)((M4)v & M4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
 }
 // As std::max, std::min and std::clamp compare, so NaNs and signed zeros come out as they do.
-inline F4 Max(F4 a, F4 b) {
+// SSE's max and min are exactly "first > second ? first : second" and "first < second ? first :
+// second", so with the operands in that order they are these comparisons in one instruction.
+inline F4 Max(F4 a, F4 b) {  // a < b ? b : a
+#if defined(__SSE__)
+    return (F4)_mm_max_ps((__m128)b, (__m128)a);
+#else
     return Select(a < b, b, a);
+#endif
 }
-inline F4 Clamp(F4 v, F4 lo, F4 hi) {
+inline F4 Clamp(F4 v, F4 lo, F4 hi) {  // v < lo ? lo : (hi < v ? hi : v)
+#if defined(__SSE__)
+    return (F4)_mm_min_ps((__m128)hi, _mm_max_ps((__m128)lo, (__m128)v));
+#else
     F4 x = Select(v < lo, lo, v);
     return Select(hi < x, hi, x);
+#endif
 }
-inline F4 Sign(F4 v) {
-    return Select(v > 0.0f, Splat(1.0f), Select(v < 0.0f, Splat(-1.0f), Splat(0.0f)));
+inline F4 Sign(F4 v) {  // 1, −1 or 0 (also for NaN)
+    return (F4)(((M4)(v > 0.0f) & (M4)Splat(1.0f)) | ((M4)(v < 0.0f) & (M4)Splat(-1.0f)));
 }
 inline F4 Sqrt(F4 v) {
 #if defined(__SSE__)

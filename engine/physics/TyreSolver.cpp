@@ -308,8 +308,8 @@ void SolveLanes(Vector3 v, Vector3 w, Lanes& l, float h, float* fx, float* fy) {
 
     // tyre::StaticGripWeight.
     F4 u = Abs(vx);
-    u = Select(u < Abs(surface), Abs(surface), u);
-    u = Select(u < Abs(vy), Abs(vy), u);
+    u = Max(u, Abs(surface));
+    u = Max(u, Abs(vy));
     const F4 grip = Clamp(1.0f - u / tyre::kLowSpeed, Splat(0.0f), Splat(1.0f));
     const F4 limitX = Max(Abs(muX) * l.load, l.peakX * grip);
     const F4 limitY = Max(Abs(muY) * l.load, l.peakY * grip);
