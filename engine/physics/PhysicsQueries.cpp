@@ -258,4 +258,83 @@ int PhysicsWorld::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<R
     return rc.count;
 }
 
+namespace {
+
+// The broadphase leaves whose boxes meet `box`, in the order Bullet's ray walk meets them: the
+// moving set before the static one, each depth first with the second child before the first.
+struct LeafCollector : btDbvt::ICollide {
+    const btDbvtNode** leaves;
+    size_t capacity, count = 0;
+    bool overflow = false;
+    LeafCollector(const btDbvtNode** buffer, size_t size) : leaves(buffer), capacity(size) {}
+    void Process(const btDbvtNode* leaf) override {
+        if (count < capacity)
+            leaves[count++] = leaf;
+        else
+            overflow = true;
+    }
+};
+
+}  // namespace
+
+void PhysicsWorld::RaycastNearby(std::span<const NearbyRay> rays, std::span<RaycastHit> hits,
+                                 std::span<bool> got, QueryTriggerInteraction triggers, const Rigidbody* ignore) {
+    constexpr size_t kRays = 16, kLeaves = 64;
+    const size_t n = std::min({rays.size(), hits.size(), got.size()});
+    for (size_t first = 0; first < n; first += kRays) {
+        const size_t count = std::min(n - first, kRays);
+        RayCollector rc[kRays];
+        bool live[kRays];
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+        bool any = false;
+        for (size_t i = 0; i < count; ++i) {
+            const NearbyRay& ray = rays[first + i];
+            rc[i].m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+            live[i] = Prepare(rc[i], ray.origin, ray.direction, ray.maxDistance, ray.layerMask, triggers, ignore,
+                              settings_.queriesHitTriggers);
+            got[first + i] = false;
+            if (!live[i])
+                continue;
+            any = true;
+            lo.setMin(rc[i].from), lo.setMin(rc[i].to), hi.setMax(rc[i].from), hi.setMax(rc[i].to);
+        }
+        if (!any)
+            continue;
+        if (queryBatchDepth_ == 0)
+            SyncFromScene();
+        // Every leaf a ray's walk reaches meets the box around the rays (grown a little against
+        // rounding at its faces); each ray then tests those leaves exactly as its own walk would.
+        const btVector3 grow(0.01f, 0.01f, 0.01f);
+        const btDbvtVolume box = btDbvtVolume::FromMM(lo - grow - (hi - lo).absolute() * 1e-4f,
+                                                      hi + grow + (hi - lo).absolute() * 1e-4f);
+        const btDbvtNode* leaves[kLeaves];
+        LeafCollector near(leaves, kLeaves);
+        btDbvtBroadphase& broadphase = impl_->broadphase;
+        broadphase.m_sets[0].collideTV(broadphase.m_sets[0].m_root, box, near);
+        broadphase.m_sets[1].collideTV(broadphase.m_sets[1].m_root, box, near);
+        for (size_t i = 0; i < count; ++i) {
+            if (!live[i])
+                continue;
+            if (near.overflow) {
+                RayTest(impl_->world, rc[i]);  // a crowded spot: each ray walks on its own
+            } else {
+                RayWalk walk(rc[i]);
+                const btVector3 none(0, 0, 0);
+                for (size_t k = 0; k < near.count; ++k) {
+                    const btDbvtNode* leaf = leaves[k];
+                    btVector3 bounds[2] = {leaf->volume.Mins() - none, leaf->volume.Maxs() - none};
+                    btScalar tmin = 1.0f;
+                    if (btRayAabb2(rc[i].from, walk.m_rayDirectionInverse, walk.m_signs, bounds, tmin, 0.0f,
+                                   walk.m_lambda_max))
+                        walk.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+                }
+            }
+            if (rc[i].count > 0) {
+                hits[first + i] = rc[i].nearest;
+                got[first + i] = true;
+            }
+        }
+    }
+}
+
 }  // namespace engine

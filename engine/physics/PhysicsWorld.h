@@ -68,6 +68,18 @@ public:
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
                         const Rigidbody* ignore = nullptr);
 
+    // Several short rays that lie close together (a vehicle's suspension casts) at once: for each,
+    // `got` and `hits` say what Raycast with the same arguments would, but the broadphase is walked
+    // once for all of them. Up to 16 rays share a walk.
+    struct NearbyRay {
+        Vector3 origin, direction;
+        float maxDistance = 1e30f;
+        uint32_t layerMask = 0xFFFFFFFFu;
+    };
+    void RaycastNearby(std::span<const NearbyRay> rays, std::span<RaycastHit> hits, std::span<bool> got,
+                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                       const Rigidbody* ignore = nullptr);
+
     // Brings the Bullet world up to date with the scene (run by Step and by queries).
     void SyncFromScene();
 

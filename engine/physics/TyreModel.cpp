@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/TyreLanes.h"
+
 namespace engine::tyre {
+
+float ArcTangent(float x) {
+    return lanes::ArcTangent(lanes::Splat(x))[0];
+}
 
 float CrownDistance(float lineDistance, float cosLean, float crownRadius) {
     const float c = std::max(cosLean, kMinCrownCos);

@@ -23,12 +23,17 @@ inline constexpr float kLowSpeed = 1.0f;
 inline float ForwardSlip(float surfaceSpeed, float forwardSpeed) {
     return (surfaceSpeed - forwardSpeed) / std::max(std::fabs(forwardSpeed), kLowSpeed);
 }
+// The arc tangent the tyre solver uses, one value of the four-at-a-time form it solves wheels with
+// (engine/physics/TyreLanes.h), so a wheel gets the same slip angle either way; it gives the bits of
+// the C library's atanf where that is the classic single-precision one (glibc), within an ulp of
+// the true value anywhere.
+float ArcTangent(float x);
 // atan2(sidewaysSpeed, reference) for a reference speed above 0, taken as the arc tangent of the
 // ratio with the side speed's sign, which is how the library's atan2 works it out for a positive x:
 // the same value, without its layers of calls around the atan, which the tyre solver paid for every
 // wheel in every sub-step.
 inline float SlipAngle(float sidewaysSpeed, float reference) {
-    return std::copysign(std::atan(std::fabs(sidewaysSpeed / reference)), sidewaysSpeed);
+    return std::copysign(ArcTangent(std::fabs(sidewaysSpeed / reference)), sidewaysSpeed);
 }
 // Slip angle in radians; positive when the contact patch slides toward the wheel's right.
 inline float SidewaysSlip(float sidewaysSpeed, float forwardSpeed) {

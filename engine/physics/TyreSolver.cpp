@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#elif defined(__aarch64__)
-#include <arm_neon.h>
-#endif
 
 #include "engine/math/Vector2.h"
+#include "engine/physics/TyreLanes.h"
 #include "engine/physics/TyreModel.h"
 
 namespace engine {
@@ -174,40 +170,9 @@ namespace {
 // Four wheels side by side. Within a sub-step every wheel sees the body as the sub-step found it,
 // so a car's wheels are independent there and are solved four at a time: each lane does exactly
 // the arithmetic SolveWheel does for its wheel (both sides of every branch, then the one its wheel
-// takes is kept), so the results agree with it bit for bit; only the slip angle's arc tangent stays
-// a call per wheel.
-typedef float F4 __attribute__((vector_size(16)));
-typedef int32_t M4 __attribute__((vector_size(16)));  // all bits set where true
-
-inline F4 Splat(float v) {
-    return F4{v, v, v, v};
-}
-inline F4 Select(M4 m, F4 a, F4 b) {
-    return (F4)((m & (M4)a) | (~m & (M4)b));
-}
-inline F4 Abs(F4 v) {
-    return (F4)((M4)v & M4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
-}
-// As std::max, std::min and std::clamp compare, so NaNs and signed zeros come out as they do.
-inline F4 Max(F4 a, F4 b) {
-    return Select(a < b, b, a);
-}
-inline F4 Clamp(F4 v, F4 lo, F4 hi) {
-    F4 x = Select(v < lo, lo, v);
-    return Select(hi < x, hi, x);
-}
-inline F4 Sign(F4 v) {
-    return Select(v > 0.0f, Splat(1.0f), Select(v < 0.0f, Splat(-1.0f), Splat(0.0f)));
-}
-inline F4 Sqrt(F4 v) {
-#if defined(__SSE__)
-    return (F4)_mm_sqrt_ps((__m128)v);
-#elif defined(__aarch64__)
-    return (F4)vsqrtq_f32((float32x4_t)v);
-#else
-    return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
-#endif
-}
+// takes is kept), so the results agree with it bit for bit.
+using lanes::Abs, lanes::Any, lanes::Clamp, lanes::Max, lanes::Select, lanes::Sign, lanes::Splat, lanes::Sqrt;
+using lanes::F4, lanes::M4;
 
 inline F4 StoppingForces(F4 speed, F4 hk, F4 limit) {
     F4 held = Clamp(speed / hk, -limit, limit);
@@ -215,23 +180,31 @@ inline F4 StoppingForces(F4 speed, F4 hk, F4 limit) {
     return Select(hk > 1e-12f, held, full);
 }
 
+inline F4 To4(Vector3 v) {
+    return F4{v.x, v.y, v.z, 0.0f};
+}
+
 struct Curves4 {
     F4 extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
+    // Worked out once a step from the above: the peak slip kept off 0, the falling segment's width
+    // and height.
+    F4 peakSlip, fallWidth, fallHeight;
+    void Prepare() {
+        peakSlip = Max(extremumSlip, Splat(1e-6f));
+        fallWidth = asymptoteSlip - peakSlip;
+        fallHeight = asymptoteValue - extremumValue;
+    }
 };
-
-inline bool Any(M4 m) {
-    return (m[0] | m[1] | m[2] | m[3]) != 0;
-}
 
 // WheelFrictionCurve::Evaluate per lane; a segment no `live` lane is on is left out.
 inline F4 Evaluate(const Curves4& c, F4 slip, M4 live) {
     F4 s = Abs(slip);
-    F4 es = Max(c.extremumSlip, Splat(1e-6f));
+    const F4 es = c.peakSlip;
     const M4 rises = s < es, falls = ~rises & (s < c.asymptoteSlip);
     F4 value = c.asymptoteValue;
     if (Any(falls & live)) {
-        F4 t2 = (s - es) / (c.asymptoteSlip - es);
-        F4 falling = c.extremumValue + (c.asymptoteValue - c.extremumValue) * t2 * t2 * (3.0f - 2.0f * t2);
+        F4 t2 = (s - es) / c.fallWidth;
+        F4 falling = c.extremumValue + c.fallHeight * t2 * t2 * (3.0f - 2.0f * t2);
         value = Select(falls, falling, value);
     }
     if (Any(rises & live)) {
@@ -296,10 +269,12 @@ void Load(Lanes& l, std::span<TyreContact> wheels, const WheelStepTerms* terms) 
         l.anyBraking = l.anyBraking || t.brakeImpulse > 0.0f;
         l.omega[i] = w.angularVelocity;
     }
+    l.forwardCurve.Prepare();
+    l.sidewaysCurve.Prepare();
 }
 
 // SolveWheel for the four lanes at once; the forces land in fx, fy.
-void SolveLanes(const TyreBody& body, Lanes& l, float h, float* fx, float* fy) {
+void SolveLanes(Vector3 v, Vector3 w, Lanes& l, float h, float* fx, float* fy) {
     F4 omega = l.omega + l.motorSpin;
     omega /= l.dampingDivisor;
 
@@ -308,7 +283,6 @@ void SolveLanes(const TyreBody& body, Lanes& l, float h, float* fx, float* fy) {
     const F4 omegaFree = Select(Abs(spin) <= l.brakeImpulse, Splat(0.0f), omega - Sign(omega) * l.brakeSpin);
 
     // Wheels on the ground.
-    const Vector3 v = body.velocity, w = body.angularVelocity;
     const F4 vcx = (v.x + (w.y * l.armZ - w.z * l.armY)) - l.groundX;
     const F4 vcy = (v.y + (w.z * l.armX - w.x * l.armZ)) - l.groundY;
     const F4 vcz = (v.z + (w.x * l.armY - w.y * l.armX)) - l.groundZ;
@@ -319,14 +293,8 @@ void SolveLanes(const TyreBody& body, Lanes& l, float h, float* fx, float* fy) {
     const F4 surface = omega * r;
     const F4 reference = Max(Abs(vx), Splat(tyre::kLowSpeed));
     const F4 forwardSlip = (surface - vx) / reference;
-    // tyre::SlipAngle: the ratio for all four at once, the arc tangent per wheel.
-    const F4 ratio = Abs(vy / reference);
-    F4 angle = Splat(0.0f);
-    for (int i = 0; i < l.count; ++i)
-        if (l.loaded[i])
-            angle[i] = std::atan(ratio[i]);
-    const M4 signBit = M4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-    const F4 sidewaysSlip = (F4)(((M4)angle & ~signBit) | ((M4)vy & signBit));
+    // tyre::SlipAngle.
+    const F4 sidewaysSlip = lanes::CopySign(lanes::ArcTangent(Abs(vy / reference)), vy);
 
     // tyre::CombinedForceScaled.
     const F4 sx = forwardSlip / l.forwardScale;
@@ -340,8 +308,8 @@ void SolveLanes(const TyreBody& body, Lanes& l, float h, float* fx, float* fy) {
 
     // tyre::StaticGripWeight.
     F4 u = Abs(vx);
-    u = Select(u < Abs(surface), Abs(surface), u);
-    u = Select(u < Abs(vy), Abs(vy), u);
+    u = Max(u, Abs(surface));
+    u = Max(u, Abs(vy));
     const F4 grip = Clamp(1.0f - u / tyre::kLowSpeed, Splat(0.0f), Splat(1.0f));
     const F4 limitX = Max(Abs(muX) * l.load, l.peakX * grip);
     const F4 limitY = Max(Abs(muY) * l.load, l.peakY * grip);
@@ -402,12 +370,40 @@ void Store(const Lanes& l, std::span<TyreContact> wheels) {
     }
 }
 
-}  // namespace
+// One body's tyres through one fixed step, a sub-step at a time, so that several bodies can share
+// their sub-steps (see TyreSolver::StepTogether). The work and its order for each body are exactly
+// those of a body stepped alone.
+class BodyRun {
+public:
+    static constexpr size_t kMaxWheels = 16;  // solved four side by side; any beyond one by one
 
-void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angularAcceleration,
-                      std::span<TyreContact> wheels, float dt, int substeps) {
-    substeps = std::max(substeps, 1);
-    float h = dt / float(substeps);
+    void Begin(TyreBody& body, Vector3 linearAcceleration, Vector3 angularAcceleration,
+               std::span<TyreContact> wheels, float dt, int substeps);
+    int substeps() const { return substeps_; }
+    void SubStep();
+    void End();
+
+private:
+    TyreBody* body_ = nullptr;
+    std::span<TyreContact> wheels_;
+    float h_ = 0.0f;
+    int substeps_ = 1;
+    size_t held_ = 0, laneGroups_ = 0;
+    Lanes lanes_[kMaxWheels / 4];
+    // The body's velocities and each wheel's directions, response and impulse as (x, y, z, 0)
+    // lanes: the same sums, three components at once.
+    F4 velocity_, angularVelocity_, velocityPerSubstep_, spinPerSubstep_;
+    F4 forward_[kMaxWheels], sideways_[kMaxWheels], spinPerForward_[kMaxWheels], spinPerSideways_[kMaxWheels];
+    F4 impulse_[kMaxWheels];
+    float fx_[kMaxWheels], fy_[kMaxWheels];
+};
+
+void BodyRun::Begin(TyreBody& body, Vector3 linearAcceleration, Vector3 angularAcceleration,
+                    std::span<TyreContact> wheels, float dt, int substeps) {
+    body_ = &body;
+    wheels_ = wheels;
+    substeps_ = std::max(substeps, 1);
+    const float h = h_ = dt / float(substeps_);
 
     // Each grounded wheel corrects its share of the body, in proportion to its load, so that all of
     // them together correct it once per sub-step.
@@ -431,41 +427,98 @@ void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angula
         w.ky = InverseEffectiveMass(body, w.sideways, w.applicationPoint, w.point) / share;
     }
 
-    constexpr size_t kMaxWheels = 16;
-    const size_t held = std::min(wheels.size(), kMaxWheels);
+    held_ = std::min(wheels.size(), kMaxWheels);
     WheelStepTerms terms[kMaxWheels];
-    for (size_t k = 0; k < held; ++k) terms[k] = TermsOf(body, wheels[k], h);
-    Lanes lanes[kMaxWheels / 4];
-    const size_t laneGroups = (held + 3) / 4;
-    for (size_t g = 0; g < laneGroups; ++g)
-        Load(lanes[g], wheels.subspan(g * 4, std::min(held - g * 4, size_t(4))), terms + g * 4);
-    float fx[kMaxWheels], fy[kMaxWheels];
-    for (int s = 0; s < substeps; ++s) {
-        body.velocity += linearAcceleration * h;
-        body.angularVelocity += angularAcceleration * h;
-        for (size_t g = 0; g < laneGroups; ++g) SolveLanes(body, lanes[g], h, fx + g * 4, fy + g * 4);
-        // More wheels than the scratch holds: those apply at once (sequentially).
-        for (size_t k = held; k < wheels.size(); ++k) {
-            auto& w = wheels[k];
-            float x, y;
-            SolveWheel(body, w, TermsOf(body, w, h), h, x, y);
-            Vector3 j = (w.forward * x + w.sideways * y) * h;
-            w.impulse += j;
-            body.ApplyImpulse(j, w.applicationPoint);
-        }
-        for (size_t k = 0; k < held; ++k) {
-            auto& w = wheels[k];
-            if (fx[k] == 0.0f && fy[k] == 0.0f)
-                continue;
-            // The body's response to this wheel's impulse was worked out once for the step.
-            float jx = fx[k] * h, jy = fy[k] * h;
-            Vector3 j = w.forward * jx + w.sideways * jy;
-            w.impulse += j;
-            body.velocity += j * body.inverseMass;
-            body.angularVelocity += w.spinPerForward * jx + w.spinPerSideways * jy;
-        }
+    for (size_t k = 0; k < held_; ++k) terms[k] = TermsOf(body, wheels[k], h);
+    laneGroups_ = (held_ + 3) / 4;
+    for (size_t g = 0; g < laneGroups_; ++g)
+        Load(lanes_[g], wheels.subspan(g * 4, std::min(held_ - g * 4, size_t(4))), terms + g * 4);
+
+    velocity_ = To4(body.velocity), angularVelocity_ = To4(body.angularVelocity);
+    velocityPerSubstep_ = To4(linearAcceleration * h), spinPerSubstep_ = To4(angularAcceleration * h);
+    for (size_t k = 0; k < held_; ++k) {
+        const TyreContact& w = wheels[k];
+        forward_[k] = To4(w.forward), sideways_[k] = To4(w.sideways);
+        spinPerForward_[k] = To4(w.spinPerForward), spinPerSideways_[k] = To4(w.spinPerSideways);
+        impulse_[k] = Splat(0.0f);
     }
-    for (size_t g = 0; g < laneGroups; ++g) Store(lanes[g], wheels.subspan(g * 4, std::min(held - g * 4, size_t(4))));
+}
+
+void BodyRun::SubStep() {
+    const float h = h_;
+    velocity_ += velocityPerSubstep_;
+    angularVelocity_ += spinPerSubstep_;
+    const Vector3 v{velocity_[0], velocity_[1], velocity_[2]};
+    const Vector3 w{angularVelocity_[0], angularVelocity_[1], angularVelocity_[2]};
+    for (size_t g = 0; g < laneGroups_; ++g) SolveLanes(v, w, lanes_[g], h, fx_ + g * 4, fy_ + g * 4);
+    // More wheels than the lanes hold: those apply at once (sequentially).
+    if (held_ < wheels_.size()) {
+        TyreBody& body = *body_;
+        body.velocity = v, body.angularVelocity = w;
+        for (size_t k = held_; k < wheels_.size(); ++k) {
+            auto& wheel = wheels_[k];
+            float x, y;
+            SolveWheel(body, wheel, TermsOf(body, wheel, h), h, x, y);
+            Vector3 j = (wheel.forward * x + wheel.sideways * y) * h;
+            wheel.impulse += j;
+            body.ApplyImpulse(j, wheel.applicationPoint);
+        }
+        velocity_ = To4(body.velocity), angularVelocity_ = To4(body.angularVelocity);
+    }
+    const float inverseMass = body_->inverseMass;
+    for (size_t k = 0; k < held_; ++k) {
+        if (fx_[k] == 0.0f && fy_[k] == 0.0f)
+            continue;
+        // The body's response to this wheel's impulse was worked out once for the step.
+        const float jx = fx_[k] * h, jy = fy_[k] * h;
+        const F4 j = forward_[k] * jx + sideways_[k] * jy;
+        impulse_[k] += j;
+        velocity_ += j * inverseMass;
+        angularVelocity_ += spinPerForward_[k] * jx + spinPerSideways_[k] * jy;
+    }
+}
+
+void BodyRun::End() {
+    body_->velocity = {velocity_[0], velocity_[1], velocity_[2]};
+    body_->angularVelocity = {angularVelocity_[0], angularVelocity_[1], angularVelocity_[2]};
+    for (size_t k = 0; k < held_; ++k) wheels_[k].impulse = {impulse_[k][0], impulse_[k][1], impulse_[k][2]};
+    for (size_t g = 0; g < laneGroups_; ++g)
+        Store(lanes_[g], wheels_.subspan(g * 4, std::min(held_ - g * 4, size_t(4))));
+}
+
+// Bodies sharing their sub-steps at most: enough for the processor to overlap one body's long chain
+// of dependent arithmetic with the others'.
+constexpr size_t kBodiesAtOnce = 4;
+
+}  // namespace
+
+void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angularAcceleration,
+                      std::span<TyreContact> wheels, float dt, int substeps) {
+    BodyRun run;
+    run.Begin(body, linearAcceleration, angularAcceleration, wheels, dt, substeps);
+    for (int s = 0; s < run.substeps(); ++s) run.SubStep();
+    run.End();
+}
+
+void TyreSolver::StepTogether(std::span<const Job> jobs, float dt) {
+    BodyRun runs[kBodiesAtOnce];
+    size_t next = 0;
+    while (next < jobs.size()) {
+        // The next few bodies with as many sub-steps as the first of them.
+        const int substeps = std::max(jobs[next].substeps, 1);
+        size_t count = 0;
+        for (; next < jobs.size() && count < kBodiesAtOnce; ++next) {
+            const Job& job = jobs[next];
+            if (std::max(job.substeps, 1) != substeps)
+                break;
+            if (job.body)
+                runs[count++].Begin(*job.body, job.linearAcceleration, job.angularAcceleration, job.wheels, dt,
+                                    substeps);
+        }
+        for (int s = 0; s < substeps; ++s)
+            for (size_t b = 0; b < count; ++b) runs[b].SubStep();
+        for (size_t b = 0; b < count; ++b) runs[b].End();
+    }
 }
 
 }  // namespace engine

@@ -69,6 +69,19 @@ class TyreSolver {
 public:
     static void Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angularAcceleration,
                      std::span<TyreContact> wheels, float dt, int substeps);
+
+    // One body's part of StepTogether: what Step takes for it.
+    struct Job {
+        TyreBody* body = nullptr;  ///< skipped when null
+        Vector3 linearAcceleration, angularAcceleration;
+        std::span<TyreContact> wheels;
+        int substeps = 1;
+    };
+    // Steps several different bodies, each with exactly the result Step gives it. Neighbours in
+    // the list with the same number of sub-steps go through their sub-steps side by side, a few at
+    // a time: one body's sub-step is a long chain of dependent arithmetic, and the processor can
+    // work on the others' chains while it waits.
+    static void StepTogether(std::span<const Job> jobs, float dt);
 };
 
 }  // namespace engine

@@ -18,6 +18,8 @@ namespace {
 
 struct Registry {
     std::vector<std::unique_ptr<WheelGroup>> groups;
+    std::vector<WheelGroup*> prepared;     // this step's groups that step (kept: no allocation)
+    std::vector<TyreSolver::Job> jobs;     // their tyre solver parts, in the same order
     PhysicsWorld::ListenerToken token = 0;
     bool listening = false;
 };
@@ -77,13 +79,22 @@ void WheelGroup::StepAll(float dt) {
     // Stepping the wheels moves no transform and no collider (it only reads poses and adds
     // forces), so every suspension cast of the step can share one sync of the world.
     PhysicsWorld::QueryBatch batch(PhysicsWorld::Instance());
-    for (auto& g : registry().groups) g->Step(dt);
+    Registry& reg = registry();
+    reg.prepared.clear();
+    reg.jobs.clear();
+    for (auto& g : reg.groups)
+        if (g->Prepare(dt)) {
+            reg.prepared.push_back(g.get());
+            reg.jobs.push_back(g->job_);
+        }
+    TyreSolver::StepTogether(reg.jobs, dt);
+    for (WheelGroup* g : reg.prepared) g->Finish(dt);
 }
 
-void WheelGroup::Step(float dt) {
+bool WheelGroup::Prepare(float dt) {
     Rigidbody* rb = body_.get();
     if (bodyKey_ && !rb)
-        return;  // the body is gone; its wheels go with it
+        return false;  // the body is gone; its wheels go with it
     PhysicsWorld& world = PhysicsWorld::Instance();
     const size_t n = wheels_.size();
     contacts_.resize(n);
@@ -93,8 +104,9 @@ void WheelGroup::Step(float dt) {
     groundBodies_.resize(n);
 
     // 1. The body as the tyres will move it during this step.
-    const bool dynamic = rb && !rb->isKinematic() && rb->mass() > 0.0f;
-    TyreBody body;
+    const bool dynamic = dynamic_ = rb && !rb->isKinematic() && rb->mass() > 0.0f;
+    TyreBody& body = tyreBody_;
+    body = TyreBody{};
     if (rb) {
         body.centerOfMass = rb->worldCenterOfMass();
         body.rotation = rb->rotation();
@@ -128,13 +140,37 @@ void WheelGroup::Step(float dt) {
 
     // 3. Suspension: cast, spring and damper, normal load.
     Vector3 suspensionForce, suspensionTorque;
+    // The casts of up to 16 wheels go to the world together (one walk of its broadphase for all).
+    constexpr size_t kCastsAtOnce = 16;
+    PhysicsWorld::NearbyRay rays[kCastsAtOnce];
+    RaycastHit hits[kCastsAtOnce];
+    bool hitSomething[kCastsAtOnce];
+    Quaternion rotations[kCastsAtOnce];
     for (size_t i = 0; i < n; ++i) {
+        if (i % kCastsAtOnce == 0) {
+            const size_t count = std::min(n - i, kCastsAtOnce);
+            for (size_t k = 0; k < count; ++k) {
+                const WheelCollider& w = *wheels_[i + k];
+                Transform* t = w.transform();
+                rotations[k] = t->rotation();
+                const float r = w.radius_;
+                // A leaning rounded tyre touches before its suspension line reaches the ground, so its
+                // cast looks far enough for the steepest lean it is taken at.
+                const float crown = std::min(w.crownRadius_, r);
+                const float reach = w.suspensionDistance_ + r;
+                rays[k] = {t->TransformPoint(w.center_), -(rotations[k] * Vector3::up()),
+                           crown > 0.0f ? reach + crown * (1.0f / tyre::kMinCrownCos - 1.0f) : reach,
+                           world.settings().GetLayerCollisionMask(w.gameObject()->layer())};
+                hits[k] = RaycastHit{};
+            }
+            world.RaycastNearby(std::span(rays, count), std::span(hits, count), std::span(hitSomething, count),
+                                QueryTriggerInteraction::Ignore, rb);
+        }
         WheelCollider& w = *wheels_[i];
         TyreContact& c = contacts_[i];
-        Transform* t = w.transform();
-        const Quaternion wheelRotation = t->rotation();
+        const Quaternion wheelRotation = rotations[i % kCastsAtOnce];
         const Vector3 up = wheelRotation * Vector3::up();
-        const Vector3 origin = t->TransformPoint(w.center_);
+        const Vector3 origin = rays[i % kCastsAtOnce].origin;
         const float d = w.suspensionDistance_, r = w.radius_;
 
         c.radius = r;
@@ -150,14 +186,10 @@ void WheelGroup::Step(float dt) {
         w.sprungMass_ = sprung_[i];
         groundBodies_[i] = nullptr;
 
-        RaycastHit hit;
-        uint32_t mask = world.settings().GetLayerCollisionMask(w.gameObject()->layer());
-        // A leaning rounded tyre touches before its suspension line reaches the ground, so its cast
-        // looks far enough for the steepest lean it is taken at.
+        const RaycastHit& hit = hits[i % kCastsAtOnce];
         const float crown = std::min(w.crownRadius_, r);
         const float reach = d + r;
-        const float castLength = crown > 0.0f ? reach + crown * (1.0f / tyre::kMinCrownCos - 1.0f) : reach;
-        bool got = world.Raycast(origin, -up, hit, castLength, mask, QueryTriggerInteraction::Ignore, rb);
+        bool got = hitSomething[i % kCastsAtOnce];
         float distance = hit.distance;  // along the suspension line to where the tyre touches
         Vector3 contact = hit.point;
         if (got && crown > 0.0f) {
@@ -227,9 +259,15 @@ void WheelGroup::Step(float dt) {
         substeps = std::max(substeps, speed < w->substepThreshold_ ? w->substepsBelow_ : w->substepsAbove_);
     const Vector3 linearAcceleration = gravity + suspensionForce * body.inverseMass;
     const Vector3 angularAcceleration = body.InverseInertiaTimes(suspensionTorque);
-    TyreSolver::Step(body, linearAcceleration, angularAcceleration, contacts_, dt, substeps);
+    job_ = {&body, linearAcceleration, angularAcceleration, contacts_, substeps};
+    return true;
+}
 
+void WheelGroup::Finish(float dt) {
     // 5. Forces on the body (and the ground body under it), state back to the wheels.
+    Rigidbody* rb = body_.get();
+    const bool dynamic = dynamic_;
+    const size_t n = wheels_.size();
     for (size_t i = 0; i < n; ++i) {
         WheelCollider& w = *wheels_[i];
         const TyreContact& c = contacts_[i];

@@ -22,12 +22,17 @@ public:
     static size_t groupCount();
 
     explicit WheelGroup(Rigidbody* body);
-    void Step(float dt);
     // The body the wheels belong to, or null once it is gone (or when they had none).
     Rigidbody* body() const { return body_.get(); }
 
 private:
+    // Every group casts its suspension first (Prepare), then the tyre solver takes all bodies
+    // together, then each hands its forces and state back (Finish), group by group in order, so
+    // forces reach a shared ground body in the same order as when each group did all three at once.
     static void StepAll(float dt);
+    // False when the body is gone (its wheels go with it): then nothing else runs this step.
+    bool Prepare(float dt);
+    void Finish(float dt);
 
     Ref<Rigidbody> body_;
     Rigidbody* bodyKey_ = nullptr;  // identity of the body even after it is gone
@@ -38,6 +43,10 @@ private:
     std::vector<Vector3> normals_;
     std::vector<char> hasGroundBody_;
     std::vector<Ref<Rigidbody>> groundBodies_;
+    // The tyre solver's part, from Prepare to Finish.
+    TyreBody tyreBody_;
+    TyreSolver::Job job_;
+    bool dynamic_ = false;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/physics/TyreLanes.h"
 #include "engine/physics/TyreModel.h"
 #include "engine/physics/TyreSolver.h"
 #include "engine/physics/WheelFrictionCurve.h"
@@ -121,6 +122,54 @@ TEST(WheelTyreModelTest, SlipAngleIsAtan2OfTheSideSpeedOverTheReference) {
     for (const auto& c : cases) EXPECT_EQ(tyre::SlipAngle(c.side, c.reference), c.expected) << c.side;
     EXPECT_TRUE(std::signbit(tyre::SlipAngle(-0.0f, 2.0f)));
     EXPECT_TRUE(std::isnan(tyre::SlipAngle(NAN, 2.0f)));
+}
+
+// The solver's own arc tangent, four at a time: the library's atanf to the bit where that is the
+// classic single-precision one (glibc: checked here on a sweep of every 1021st float of both signs and
+// every float next to the limits of its argument ranges), within an ulp of it elsewhere; odd, with
+// tiny arguments themselves, ±π/2 at the ends and NaN through. The scalar form is the same code.
+TEST(WheelTyreModelTest, ArcTangentIsTheLibrarysAcrossEveryRange) {
+#if defined(__GLIBC__)
+    constexpr int64_t kAllowed = 0;
+#else
+    constexpr int64_t kAllowed = 1;
+#endif
+    const auto ordered = [](float v) {
+        int32_t i;
+        std::memcpy(&i, &v, sizeof i);
+        return i < 0 ? int64_t(INT32_MIN) - i : int64_t(i);
+    };
+    const auto check = [&](const lanes::F4& x) {
+        const lanes::F4 r = lanes::ArcTangent(x);
+        for (int i = 0; i < 4; ++i) {
+            const float expected = std::atan(x[i]);
+            if (std::isnan(expected)) {
+                ASSERT_TRUE(std::isnan(r[i])) << x[i];
+                continue;
+            }
+            ASSERT_LE(std::llabs(ordered(r[i]) - ordered(expected)), kAllowed) << std::hexfloat << x[i];
+            ASSERT_EQ(tyre::ArcTangent(x[i]), r[i]) << std::hexfloat << x[i];
+        }
+    };
+    const auto fromBits = [](uint32_t u) {
+        float f;
+        std::memcpy(&f, &u, sizeof f);
+        return f;
+    };
+    for (uint64_t u = 0; u < 0x100000000ull; u += 4 * 1021)
+        check(lanes::F4{fromBits(uint32_t(u)), fromBits(uint32_t(u + 1021)), fromBits(uint32_t(u + 2042)),
+               fromBits(uint32_t(u + 3063))});
+    // 2^-29, 0.4375, 0.6875, 1.1875, 2.4375, 2^25, infinity: a few floats either side, both signs.
+    for (uint32_t edge : {0x31000000u, 0x3ee00000u, 0x3f300000u, 0x3f980000u, 0x401c0000u, 0x4c000000u, 0x7f800000u})
+        for (uint32_t sign : {0u, 0x80000000u})
+            for (uint32_t k = edge - 4; k < edge + 4; k += 4)
+                check(lanes::F4{fromBits(sign | k), fromBits(sign | (k + 1)), fromBits(sign | (k + 2)), fromBits(sign | (k + 3))});
+    const lanes::F4 ends = lanes::ArcTangent(lanes::F4{-0.0f, 1e-30f, INFINITY, -INFINITY});
+    EXPECT_TRUE(std::signbit(ends[0]) && ends[0] == 0.0f);
+    EXPECT_EQ(ends[1], 1e-30f);
+    EXPECT_EQ(ends[2], std::atan(INFINITY));
+    EXPECT_EQ(ends[3], -std::atan(INFINITY));
+    EXPECT_TRUE(std::isnan(lanes::ArcTangent(lanes::Splat(NAN))[0]));
 }
 
 TEST(WheelTyreModelTest, SuspensionHoldsItsShareAtTheTargetAndDampsWithoutOvershoot) {
@@ -327,4 +376,82 @@ TEST_F(WheelTyreSolverTest, WheelsSolvedSideBySideMatchWheelsSolvedOneByOne) {
             EXPECT_EQ(a.sidewaysSlip, b.sidewaysSlip) << c.what << ", " << where;
         }
     }
+}
+
+// Bodies stepped together share their sub-steps a few at a time; each must come out exactly as when
+// stepped alone: a batch of bodies with one, two, four and eighteen wheels (the last past the sixteen
+// solved side by side), neighbours with other sub-step counts that start a new batch, a job without a
+// body that is skipped, more bodies than one batch holds.
+TEST(WheelTyreModelTest, BodiesSteppedTogetherMatchBodiesSteppedAlone) {
+    struct Body {
+        TyreBody body;
+        Vector3 linear, angular;
+        std::vector<TyreContact> wheels;
+        int substeps;
+    };
+    const WheelFrictionCurve road{0.13f, 1.07f, 0.55f, 0.83f, 0.93f}, side{0.21f, 0.97f, 0.63f, 0.71f, 1.13f};
+    const auto make = [&](int index, int wheelCount, int substeps) {
+        Body b;
+        const float k = float(index);
+        b.body.inverseMass = 1.0f / (1100.0f + 40.0f * k);
+        b.body.inverseInertia = Vector3(1.0f / 1500.0f, 1.0f / (1700.0f + k), 1.0f / 600.0f);
+        b.body.rotation = Quaternion::Euler(1.0f + k, 20.0f * k, -1.0f);
+        b.body.centerOfMass = Vector3(3.0f * k, 0.5f, 0.0f);
+        b.body.velocity = Vector3(0.3f - 0.1f * k, 0.0f, 8.0f + k);
+        b.body.angularVelocity = Vector3(0.01f, 0.1f * k, -0.02f);
+        b.linear = Vector3(0.0f, -0.2f, 0.05f * k);
+        b.angular = Vector3(0.01f * k, 0.0f, 0.002f);
+        b.substeps = substeps;
+        for (int i = 0; i < wheelCount; ++i) {
+            TyreContact w;
+            w.radius = 0.3f + 0.01f * float(i);
+            w.inertia = 1.1f;
+            w.dampingRate = 0.25f;
+            w.motorTorque = i % 2 ? 350.0f + 10.0f * k : 0.0f;
+            w.brakeTorque = i % 3 == 2 ? 900.0f : 0.0f;
+            w.forwardFriction = road;
+            w.sidewaysFriction = side;
+            w.grounded = i % 5 != 4;
+            w.load = w.grounded ? 2500.0f + 100.0f * float(i) : 0.0f;
+            w.point = b.body.centerOfMass + Vector3(i % 2 ? 0.8f : -0.8f, -0.4f, 1.3f - 0.3f * float(i));
+            w.applicationPoint = w.point + Vector3(0.0f, 0.1f, 0.0f);
+            w.forward = Quaternion::Euler(0.0f, 3.0f * float(i), 0.0f) * Vector3::forward();
+            w.sideways = Vector3::Cross(Vector3::up(), w.forward);
+            w.angularVelocity = (8.0f + k) / w.radius + float(i);
+            b.wheels.push_back(w);
+        }
+        return b;
+    };
+    std::vector<Body> alone;
+    const int layout[][2] = {{4, 100}, {4, 100}, {2, 100}, {18, 100}, {4, 100}, {1, 100},
+                             {4, 20},  {4, 20},  {4, 100}, {4, 100}, {4, 100}, {4, 100}};
+    for (int i = 0; i < int(std::size(layout)); ++i) alone.push_back(make(i, layout[i][0], layout[i][1]));
+    std::vector<Body> together = alone;
+
+    for (int step = 0; step < 3; ++step) {
+        for (Body& b : alone) TyreSolver::Step(b.body, b.linear, b.angular, b.wheels, 0.02f, b.substeps);
+        std::vector<TyreSolver::Job> jobs;
+        for (size_t i = 0; i < together.size(); ++i) {
+            Body& b = together[i];
+            jobs.push_back({&b.body, b.linear, b.angular, b.wheels, b.substeps});
+            if (i == 4)
+                jobs.push_back({nullptr, Vector3::zero(), Vector3::zero(), {}, 100});
+        }
+        TyreSolver::StepTogether(jobs, 0.02f);
+    }
+    const auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    for (size_t i = 0; i < alone.size(); ++i) {
+        const Body &a = alone[i], &b = together[i];
+        EXPECT_TRUE(same(a.body.velocity, b.body.velocity)) << "body " << i;
+        EXPECT_TRUE(same(a.body.angularVelocity, b.body.angularVelocity)) << "body " << i;
+        for (size_t k = 0; k < a.wheels.size(); ++k) {
+            const TyreContact &x = a.wheels[k], &y = b.wheels[k];
+            EXPECT_EQ(x.angularVelocity, y.angularVelocity) << "body " << i << " wheel " << k;
+            EXPECT_EQ(x.forwardSlip, y.forwardSlip) << "body " << i << " wheel " << k;
+            EXPECT_EQ(x.sidewaysSlip, y.sidewaysSlip) << "body " << i << " wheel " << k;
+            EXPECT_TRUE(same(x.impulse, y.impulse)) << "body " << i << " wheel " << k;
+        }
+    }
+    // The bodies did move: the comparison is not of untouched copies.
+    EXPECT_NE(alone[0].body.velocity.z, make(0, 4, 100).body.velocity.z);
 }
