@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -102,6 +103,10 @@ void InputSystem::SetInputMap(InputMap map) {
     index_.clear();
     for (size_t i = 0; i < map_.axes.size(); ++i) index_.emplace(map_.axes[i].name, i);
     reportedUnknown_.clear();
+    // From one counter for all instances, so a handle never mistakes a new system at an old address
+    // for the one it looked its name up in.
+    static std::atomic<std::uint64_t> versions{0};
+    mapVersion_ = ++versions;
 }
 
 bool InputSystem::LoadInputMap(const std::string& path) {
@@ -554,6 +559,11 @@ const InputSystem::AxisState* InputSystem::FindAxis(std::string_view name) const
         Log::Error("Input axis \"{0}\" is not defined in the input map", name);
     }
     return nullptr;
+}
+
+int InputSystem::AxisIndex(std::string_view name) const {
+    const AxisState* s = FindAxis(name);
+    return s ? static_cast<int>(s - axisStates_.data()) : -1;
 }
 
 float InputSystem::GetAxis(std::string_view name) const {

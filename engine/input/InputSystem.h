@@ -110,6 +110,17 @@ public:
     bool GetButtonUp(std::string_view name) const;
     bool HasAxis(std::string_view name) const { return index_.find(name) != index_.end(); }
 
+    // The same reads by position, for code that looks a name up once (InputAxisHandle): the position
+    // of a name in the current map, or -1 (logged once, like an unknown name read above). Positions
+    // hold until the map is replaced; `mapVersion` then moves, and it is unique across instances.
+    int AxisIndex(std::string_view name) const;
+    std::uint64_t mapVersion() const { return mapVersion_; }
+    float GetAxis(int index) const { return At(index).axis; }
+    float GetAxisRaw(int index) const { return At(index).raw; }
+    bool GetButton(int index) const { return At(index).held; }
+    bool GetButtonDown(int index) const { return At(index).down; }
+    bool GetButtonUp(int index) const { return At(index).up; }
+
     Vector2 mousePosition() const { return mousePos_; }
     Vector2 mouseDelta() const { return mouseDelta_; }
     Vector2 mouseScrollDelta() const { return wheel_; }
@@ -158,6 +169,11 @@ private:
         return i > 0 && i < kKeyCodeCount ? static_cast<size_t>(i) : 0;
     }
     const AxisState* FindAxis(std::string_view name) const;
+    const AxisState& At(int index) const {
+        static const AxisState kNeutral;
+        return index >= 0 && static_cast<size_t>(index) < axisStates_.size() ? axisStates_[static_cast<size_t>(index)]
+                                                                               : kNeutral;
+    }
     Finger* FindLiveFinger(std::int64_t key);
     void UpdateKeys();
     void UpdateTouches(float dt);
@@ -171,6 +187,7 @@ private:
     InputMap map_;
     std::vector<AxisState> axisStates_;
     std::map<std::string, size_t, std::less<>> index_;
+    std::uint64_t mapVersion_ = 0;
     mutable std::set<std::string, std::less<>> reportedUnknown_;
 
     std::array<bool, kKeyCodeCount> live_{}, downEvent_{}, upEvent_{};

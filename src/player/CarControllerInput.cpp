@@ -109,7 +109,7 @@ void CarControllerInput::UpdateViewDesktop() {
         manualCameraRotation_ = Input::GetMouseButton(0);
     else
         manualCameraRotation_ = viewDelta_.sqrMagnitude() > 0.05f;  // last frame's movement
-    viewDelta_ = {Input::GetAxis(MouseX), Input::GetAxis(MouseY)};
+    viewDelta_ = {mouseX_.Axis(), mouseY_.Axis()};
 }
 
 void CarControllerInput::UpdateViewMobile() {
@@ -185,8 +185,8 @@ void CarControllerInput::HandleLevelKeys() {
 }
 
 void CarControllerInput::PollDirectKeys() {
-    targetHorizontal_ = Input::GetAxis(HorizontalAxis);
-    const float v = Input::GetAxis(VerticalAxis);
+    targetHorizontal_ = horizontalAxis_.Axis();
+    const float v = verticalAxis_.Axis();
     acceleration_ = engine::Mathf::Clamp01(v);
     brakeReverse_ = engine::Mathf::Clamp01(-v);
     boost_ = Input::GetKey(BoostKey);
@@ -219,41 +219,41 @@ void CarControllerInput::PollDirectKeys() {
 
 void CarControllerInput::PollBindings() {
     UpdateDpad();
-    targetHorizontal_ = Input::GetAxis(SteerAxis);
-    acceleration_ = Input::GetAxis(AccelerationAxis);
-    brakeReverse_ = Input::GetAxis(BrakeReverseAxis);
-    boost_ = Input::GetButton(BoostButton);
-    handBrake_ = Input::GetButton(HandBrakeButton);
-    pitch_ = Input::GetAxis(PitchAxis);
+    targetHorizontal_ = steerAxis_.Axis();
+    acceleration_ = accelerationAxis_.Axis();
+    brakeReverse_ = brakeReverseAxis_.Axis();
+    boost_ = boostButton_.Button();
+    handBrake_ = handBrakeButton_.Button();
+    pitch_ = pitchAxis_.Axis();
 
-    if (Input::GetButtonDown(NextGearButton))
+    if (nextGearButton_.ButtonDown())
         NextGear();
-    if (Input::GetButtonDown(PrevGearButton))
+    if (prevGearButton_.ButtonDown())
         PrevGear();
-    if (Input::GetButtonDown(SwitchLightsButton))
+    if (switchLightsButton_.ButtonDown())
         SwitchLights();
-    if (Input::GetButtonDown(SwitchLeftTurnLightsButton) || dpadLeftDown_)
+    if (switchLeftTurnLightsButton_.ButtonDown() || dpadLeftDown_)
         SwitchLeftTurnSignal();
-    if (Input::GetButtonDown(SwitchRightTurnLightsButton) || dpadRightDown_)
+    if (switchRightTurnLightsButton_.ButtonDown() || dpadRightDown_)
         SwitchRightTurnSignal();
-    if (Input::GetButtonDown(SwitchAlarmButton) || dpadDownDown_)
+    if (switchAlarmButton_.ButtonDown() || dpadDownDown_)
         SwitchAlarm();
-    if (Input::GetButtonDown(ConnectTrailerButton) || dpadUpDown_)
+    if (connectTrailerButton_.ButtonDown() || dpadUpDown_)
         ConnectTrailer();
-    if (Input::GetButtonDown(ResetCarButton))
+    if (resetCarButton_.ButtonDown())
         ResetCar();
-    if (Input::GetButtonDown(RestoreCarButton))
+    if (restoreCarButton_.ButtonDown())
         RestoreCar();
-    if (Input::GetButtonDown(ChangeViewButton))
+    if (changeViewButton_.ButtonDown())
         ChangeView();
-    if (Input::GetButtonDown(EnterExitButton))
+    if (enterExitButton_.ButtonDown())
         TryExitFromCar();
 }
 
 void CarControllerInput::UpdateDpad() {
     // Only a full deflection counts; a direction fires again only after that axis came back to 0.
-    const int x = static_cast<int>(Input::GetAxis(DpadX));
-    const int y = static_cast<int>(Input::GetAxis(DpadY));
+    const int x = static_cast<int>(dpadX_.Axis());
+    const int y = static_cast<int>(dpadY_.Axis());
     dpadUpDown_ = y > 0 && prevDpadValue_.second == 0;
     dpadDownDown_ = y < 0 && prevDpadValue_.second == 0;
     dpadRightDown_ = x > 0 && prevDpadValue_.first == 0;

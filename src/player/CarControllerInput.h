@@ -4,6 +4,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Reflection.h"
+#include "engine/input/InputAxisHandle.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 #include "engine/math/Vector2.h"
@@ -182,6 +183,8 @@ private:
     engine::Touch touch_;
     int rotateTouchId_ = 0;
     std::pair<int, int> prevDpadValue_{0, 0};
+    // The named axes and buttons above, read each frame by their place in the input map.
+    engine::InputAxisHandle mouseX_{MouseX}, mouseY_{MouseY}, horizontalAxis_{HorizontalAxis}, verticalAxis_{VerticalAxis}, steerAxis_{SteerAxis}, accelerationAxis_{AccelerationAxis}, brakeReverseAxis_{BrakeReverseAxis}, pitchAxis_{PitchAxis}, nextGearButton_{NextGearButton}, prevGearButton_{PrevGearButton}, switchLightsButton_{SwitchLightsButton}, switchLeftTurnLightsButton_{SwitchLeftTurnLightsButton}, switchRightTurnLightsButton_{SwitchRightTurnLightsButton}, switchAlarmButton_{SwitchAlarmButton}, connectTrailerButton_{ConnectTrailerButton}, resetCarButton_{ResetCarButton}, restoreCarButton_{RestoreCarButton}, changeViewButton_{ChangeViewButton}, handBrakeButton_{HandBrakeButton}, boostButton_{BoostButton}, enterExitButton_{EnterExitButton}, dpadX_{DpadX}, dpadY_{DpadY};
     bool dpadUpDown_ = false, dpadDownDown_ = false, dpadLeftDown_ = false, dpadRightDown_ = false;
 };
 

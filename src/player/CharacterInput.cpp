@@ -43,14 +43,14 @@ void CharacterInput::Update() {
     if (move && move->IsPressed())
         moveInput_ = move->InputValue();
     else
-        moveInput_ = {Input::GetAxis(HorizontalMoveAxis), Input::GetAxis(VerticalMoveAxis)};
+        moveInput_ = {horizontalMoveAxis_.Axis(), verticalMoveAxis_.Axis()};
     // 3. Look: the view stick while it is held or any finger is down (a finger on the screen also
     //    moves the emulated mouse, which must not turn the view), else the mouse axes.
     const MobileStickUI* view = ViewStick.get();
     if (view && (view->IsPressed() || Input::touchCount() > 0))
         viewInput_ = view->InputValue() * MobileViewMultiplier;
     else
-        viewInput_ = {Input::GetAxis(HorizontalViewAxis), Input::GetAxis(VerticalViewAxis)};
+        viewInput_ = {horizontalViewAxis_.Axis(), verticalViewAxis_.Axis()};
 }
 
 }  // namespace curbside

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflection.h"
+#include "engine/input/InputAxisHandle.h"
 #include "engine/input/KeyCode.h"
 #include "engine/math/Vector2.h"
 #include "engine/ui/Button.h"
@@ -57,6 +58,8 @@ private:
     // The key that just left a car must not climb straight back in: the character wakes in the
     // frame of that key press.
     int enabledFrame_ = -1;
+    // The named axes above, read each frame by their place in the input map.
+    engine::InputAxisHandle horizontalMoveAxis_{HorizontalMoveAxis}, verticalMoveAxis_{VerticalMoveAxis}, horizontalViewAxis_{HorizontalViewAxis}, verticalViewAxis_{VerticalViewAxis};
 };
 
 }  // namespace curbside

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/InputAxisHandle.h"
 #include "engine/input/InputSystem.h"
 
 using namespace engine;
@@ -112,4 +113,79 @@ TEST(InputAxis, MouseAxisIsThisFramesMovementTimesScale) {
     EXPECT_EQ(in.mouseDelta(), Vector2(40, -10));
     in.BeginFrame(kDt);
     EXPECT_FLOAT_EQ(in.GetAxis("Mouse X"), 0.0f);
+}
+
+namespace {
+
+InputAxisConfig KeyAxis(const char* name, KeyCode positive) {
+    InputAxisConfig a;
+    a.name = name;
+    a.positive = {positive};
+    a.sensitivity = 1000.0f;  // one frame to full
+    return a;
+}
+
+}  // namespace
+
+// A handle reads what the name reads, through rebindings (the axis moves in the map), a new current
+// system, no system at all, and a name the map lacks.
+TEST(InputAxis, HandleReadsWhatItsNameReadsAcrossRebindingsAndSystems) {
+    std::string name = "Boost";
+    const InputAxisHandle boost(name);
+    EXPECT_EQ(boost.Axis(), 0.0f) << "no input system: neutral";
+
+    InputSystem first;
+    first.MakeCurrent();
+    InputMap m;
+    m.axes = {KeyAxis("Steer", KeyCode::D), KeyAxis("Boost", KeyCode::B)};
+    first.SetInputMap(m);
+    first.PressKey(KeyCode::B);
+    first.BeginFrame(kDt);
+    EXPECT_EQ(boost.Axis(), first.GetAxis("Boost"));
+    EXPECT_TRUE(boost.Button());
+    EXPECT_TRUE(boost.ButtonDown());
+
+    // Rebinding: the same name now sits first and on another key.
+    m.axes = {KeyAxis("Boost", KeyCode::N), KeyAxis("Steer", KeyCode::B)};
+    first.SetInputMap(m);
+    first.BeginFrame(kDt);
+    EXPECT_FALSE(boost.Button()) << "B now steers";
+    EXPECT_TRUE(first.GetButton("Steer"));
+    first.PressKey(KeyCode::N);
+    first.BeginFrame(kDt);
+    EXPECT_TRUE(boost.Button());
+    first.ReleaseKey(KeyCode::N);
+    first.BeginFrame(kDt);
+    EXPECT_TRUE(boost.ButtonUp());
+
+    {
+        // Another system made current, possibly at the first one's old address later: read afresh.
+        InputSystem second;
+        second.MakeCurrent();
+        second.SetInputMap(InputMap{});
+        second.BeginFrame(kDt);
+        EXPECT_FALSE(boost.Button()) << "the second map has no Boost";
+        EXPECT_EQ(second.AxisIndex("Boost"), -1);
+    }
+    first.MakeCurrent();
+    first.PressKey(KeyCode::N);
+    first.BeginFrame(kDt);
+    EXPECT_TRUE(boost.Button()) << "back on the first system";
+}
+
+TEST(InputAxis, HandleFollowsItsNameWhenTheOwnerRewritesIt) {
+    InputSystem in;
+    in.MakeCurrent();
+    InputMap m;
+    m.axes = {KeyAxis("Steer", KeyCode::D), KeyAxis("Boost", KeyCode::B)};
+    in.SetInputMap(m);
+    std::string name = "Steer";
+    const InputAxisHandle handle(name);
+    in.PressKey(KeyCode::B);
+    in.BeginFrame(kDt);
+    EXPECT_FALSE(handle.Button());
+    name = "Boost";  // same length class, same buffer: only the bytes differ
+    EXPECT_TRUE(handle.Button());
+    name = "Nothing";
+    EXPECT_FALSE(handle.Button()) << "a name the map lacks reads neutral";
 }
