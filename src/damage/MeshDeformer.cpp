@@ -29,7 +29,7 @@ constexpr std::uint8_t kDirty = 1;  // in dirtyVerts_ while normals are gathered
 
 // Four vertices side by side in vector lanes (SSE on a PC, NEON on a phone). Each lane does what the
 // one-vertex code does, in the same order, so a vertex gets the same bits either way.
-using F4 = float __attribute__((vector_size(16)));
+using F4 = MeshDeformer::Lanes;
 using I4 = std::int32_t __attribute__((vector_size(16)));
 static_assert(sizeof(engine::Vector3) == 3 * sizeof(float), "vertices are packed float triples");
 
@@ -161,17 +161,10 @@ static_assert(sizeof(engine::Vector3) == 3 * sizeof(float), "vertices are packed
 }
 
 // The sum of the face normals of the listed triangles, in list order.
-template <class Face>
-[[gnu::always_inline]] inline engine::Vector3 SumFaces(const Face* faces, const int* begin, const int* end) {
-    float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
-    for (const int* k = begin; k != end; ++k) {
-        const Face& f = faces[*k];
-        x += f.x;
-        y += f.y;
-        z += f.z;
-        w += f.w;
-    }
-    return {x, y, z};
+[[gnu::always_inline]] inline engine::Vector3 SumFaces(const F4* faces, const int* begin, const int* end) {
+    F4 sum = Splat(0.0f);
+    for (const int* k = begin; k != end; ++k) sum += faces[*k];
+    return {sum[0], sum[1], sum[2]};
 }
 }  // namespace
 
@@ -198,9 +191,9 @@ void MeshDeformer::Build(std::span<const engine::Vector3> verts, std::span<const
     for (std::size_t i = 0; i < triangles_.size(); ++i)
         vertexTris_[static_cast<std::size_t>(fill[static_cast<std::size_t>(triangles_[i])]++)] = static_cast<int>(i / 3);
 
-    faceNormals_.assign(tris, Face{});
-    vertexSums_.assign(n, Face{});
-    padded_.assign(n, Face{});
+    faceNormals_.assign(tris, Splat(0.0f));
+    vertexSums_.assign(n, Splat(0.0f));
+    padded_.assign(n, Splat(0.0f));
     normals_.assign(n, engine::Vector3::up());
     boxes_.assign((n + kBlock - 1) / kBlock, Box{});
     vertexMark_.assign(n, 0);
@@ -234,7 +227,7 @@ void MeshDeformer::RefreshBox(std::span<const engine::Vector3> verts, std::size_
 
 void MeshDeformer::RefreshBoxes(std::span<const engine::Vector3> verts) {
     for (std::size_t b = 0; b < boxes_.size(); ++b) RefreshBox(verts, b);
-    for (std::size_t i = 0; i < verts.size(); ++i) padded_[i] = {verts[i].x, verts[i].y, verts[i].z, 0.0f};
+    for (std::size_t i = 0; i < verts.size(); ++i) padded_[i] = F4{verts[i].x, verts[i].y, verts[i].z, 0.0f};
     boxesStale_ = false;
 }
 
@@ -325,7 +318,7 @@ bool MeshDeformer::Deform(std::span<engine::Vector3> verts, engine::Vector3 poin
             const F4 z = Select(in, gz[g] + uz * w, gz[g]);
             const std::size_t first = gfirst[g];
             Store4(verts.data() + first, std::min<std::size_t>(4, end - first), x, y, z);
-            StorePadded4(reinterpret_cast<F4*>(padded_.data()) + first, std::min<std::size_t>(4, end - first), x, y, z);
+            StorePadded4(padded_.data() + first, std::min<std::size_t>(4, end - first), x, y, z);
             loX = Lower4(loX, x), loY = Lower4(loY, y), loZ = Lower4(loZ, z);
             hiX = Higher4(hiX, x), hiY = Higher4(hiY, y), hiZ = Higher4(hiZ, z);
             const unsigned bits = Bits(in) & ((1u << std::min<std::size_t>(4, end - first)) - 1u);
@@ -353,9 +346,9 @@ void MeshDeformer::AllNormals() {
     // Each face is added to its three corners as it is worked out: in triangle order, which is the
     // order of every vertex's list, so the sums are the gathered ones.
     // The sums start at zero: Build makes them so, and each pass clears them as it reads them.
-    auto* sums = reinterpret_cast<F4*>(vertexSums_.data());
-    auto* faces = reinterpret_cast<F4*>(faceNormals_.data());
-    const auto* padded = reinterpret_cast<const F4*>(padded_.data());
+    F4* sums = vertexSums_.data();
+    F4* faces = faceNormals_.data();
+    const F4* padded = padded_.data();
     const int* corners = triangles_.data();
     for (std::size_t t = 0; t < faceNormals_.size(); ++t, corners += 3) {
         const F4 n = FaceNormal4(padded, corners);
@@ -403,7 +396,7 @@ void MeshDeformer::MovedNormals() {
         }
     for (int t : dirtyTris_) {
         const auto ut = static_cast<std::size_t>(t);
-        reinterpret_cast<F4*>(faceNormals_.data())[ut] = FaceNormal4(reinterpret_cast<const F4*>(padded_.data()), &triangles_[ut * 3]);
+        faceNormals_[ut] = FaceNormal4(padded_.data(), &triangles_[ut * 3]);
         triangleMark_[ut] = 0;
         for (std::size_t c = 0; c < 3; ++c) {
             const int v = triangles_[ut * 3 + c];
