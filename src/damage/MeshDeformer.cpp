@@ -142,9 +142,16 @@ static_assert(sizeof(engine::Vector3) == 3 * sizeof(float), "vertices are packed
 // A face normal, (b - a) x (c - a), which points out of the front for clockwise front faces in a
 // left-handed frame. From the padded copy of the vertices: one load per corner, and the cross product
 // in lanes with the products and differences of Vector3::Cross, so the same bits.
+// `corners` are byte offsets into `verts` (vertex × sizeof(F4)), which saves the scaling per corner.
+[[gnu::always_inline]] inline F4& At(F4* base, int offset) {
+    return *reinterpret_cast<F4*>(reinterpret_cast<char*>(base) + offset);
+}
+[[gnu::always_inline]] inline const F4& At(const F4* base, int offset) {
+    return *reinterpret_cast<const F4*>(reinterpret_cast<const char*>(base) + offset);
+}
 [[gnu::always_inline]] inline F4 FaceNormal4(const F4* verts, const int* corners) {
-    const F4 a = verts[corners[0]];
-    const F4 u = verts[corners[1]] - a, v = verts[corners[2]] - a;
+    const F4 a = At(verts, corners[0]);
+    const F4 u = At(verts, corners[1]) - a, v = At(verts, corners[2]) - a;
     return CURBSIDE_SHUFFLE4(u, u, 1, 2, 0, 3) * CURBSIDE_SHUFFLE4(v, v, 2, 0, 1, 3) -
            CURBSIDE_SHUFFLE4(u, u, 2, 0, 1, 3) * CURBSIDE_SHUFFLE4(v, v, 1, 2, 0, 3);
 }
@@ -170,7 +177,8 @@ static_assert(sizeof(engine::Vector3) == 3 * sizeof(float), "vertices are packed
 
 void MeshDeformer::Build(std::span<const engine::Vector3> verts, std::span<const int> triangles) {
     const std::size_t n = verts.size();
-    const int count = static_cast<int>(n);
+    // Corners are kept as byte offsets (below), so a vertex number must fit one.
+    const int count = static_cast<int>(std::min<std::size_t>(n, std::numeric_limits<int>::max() / sizeof(F4)));
     triangles_.clear();
     triangles_.reserve(triangles.size());
     for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
@@ -190,6 +198,7 @@ void MeshDeformer::Build(std::span<const engine::Vector3> verts, std::span<const
     std::vector<int> fill(vertexTriStart_.begin(), vertexTriStart_.end() - 1);
     for (std::size_t i = 0; i < triangles_.size(); ++i)
         vertexTris_[static_cast<std::size_t>(fill[static_cast<std::size_t>(triangles_[i])]++)] = static_cast<int>(i / 3);
+    for (int& corner : triangles_) corner *= static_cast<int>(sizeof(F4));
 
     faceNormals_.assign(tris, Splat(0.0f));
     vertexSums_.assign(n, Splat(0.0f));
@@ -278,8 +287,6 @@ bool MeshDeformer::Deform(std::span<engine::Vector3> verts, engine::Vector3 poin
         std::array<std::size_t, kGroups> gfirst;
         alignas(16) std::array<float, kBlock> nx, ny, noise;
         std::size_t groups = 0;
-        F4 loX = Splat(std::numeric_limits<float>::infinity()), loY = loX, loZ = loX;
-        F4 hiX = -loX, hiY = hiX, hiZ = hiX;
         for (std::size_t i = begin; i < end; i += 4) {
             F4 x, y, z;
             Load4(verts.data() + i, std::min<std::size_t>(4, end - i), x, y, z);
@@ -288,11 +295,8 @@ bool MeshDeformer::Deform(std::span<engine::Vector3> verts, engine::Vector3 poin
             // The lanes past the end of a short group repeat its last vertex and so do just what it does,
             // which keeps them out of the box.
             const I4 in = q < r2;
-            if (!Bits(in)) {
-                loX = Lower4(loX, x), loY = Lower4(loY, y), loZ = Lower4(loZ, z);
-                hiX = Higher4(hiX, x), hiY = Higher4(hiY, y), hiZ = Higher4(hiZ, z);
+            if (!Bits(in))
                 continue;
-            }
             gx[groups] = x, gy[groups] = y, gz[groups] = z, gq[groups] = q, gin[groups] = in;
             gfirst[groups] = i;
             const F4 sx = s * x, sy = s * y;
@@ -319,8 +323,6 @@ bool MeshDeformer::Deform(std::span<engine::Vector3> verts, engine::Vector3 poin
             const std::size_t first = gfirst[g];
             Store4(verts.data() + first, std::min<std::size_t>(4, end - first), x, y, z);
             StorePadded4(padded_.data() + first, std::min<std::size_t>(4, end - first), x, y, z);
-            loX = Lower4(loX, x), loY = Lower4(loY, y), loZ = Lower4(loZ, z);
-            hiX = Higher4(hiX, x), hiY = Higher4(hiY, y), hiZ = Higher4(hiZ, z);
             const unsigned bits = Bits(in) & ((1u << std::min<std::size_t>(4, end - first)) - 1u);
             std::uint8_t& marks = groupMoved_[first / 4];
             if (const unsigned fresh = bits & ~static_cast<unsigned>(marks)) {
@@ -330,13 +332,15 @@ bool MeshDeformer::Deform(std::span<engine::Vector3> verts, engine::Vector3 poin
                 movedCount_ += std::popcount(fresh);
             }
         }
-        // The run's box from the lanes: for finite vertices the order of the compares does not matter.
-        engine::Vector3 lo{loX[0], loY[0], loZ[0]}, hi{hiX[0], hiY[0], hiZ[0]};
-        for (int l = 1; l < 4; ++l) {
-            lo = {Lower(lo.x, loX[l]), Lower(lo.y, loY[l]), Lower(lo.z, loZ[l])};
-            hi = {Higher(hi.x, hiX[l]), Higher(hi.y, hiY[l]), Higher(hi.z, hiZ[l])};
+        // The run's box, from its padded vertices (now all current): for finite vertices the order of
+        // the compares does not matter.
+        const F4* p = padded_.data() + begin;
+        F4 lo = p[0], hi = p[0];
+        for (std::size_t i = 1; i < end - begin; ++i) {
+            lo = Lower4(lo, p[i]);
+            hi = Higher4(hi, p[i]);
         }
-        boxes_[b] = {lo, hi};
+        boxes_[b] = {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
         touched = true;
     }
     return touched;
@@ -353,9 +357,9 @@ void MeshDeformer::AllNormals() {
     for (std::size_t t = 0; t < faceNormals_.size(); ++t, corners += 3) {
         const F4 n = FaceNormal4(padded, corners);
         faces[t] = n;
-        sums[corners[0]] += n;
-        sums[corners[1]] += n;
-        sums[corners[2]] += n;
+        At(sums, corners[0]) += n;
+        At(sums, corners[1]) += n;
+        At(sums, corners[2]) += n;
     }
     const std::size_t n = normals_.size();
     for (std::size_t v = 0; v < n; v += 4) {
@@ -399,7 +403,7 @@ void MeshDeformer::MovedNormals() {
         faceNormals_[ut] = FaceNormal4(padded_.data(), &triangles_[ut * 3]);
         triangleMark_[ut] = 0;
         for (std::size_t c = 0; c < 3; ++c) {
-            const int v = triangles_[ut * 3 + c];
+            const int v = triangles_[ut * 3 + c] / static_cast<int>(sizeof(F4));
             if (!(vertexMark_[static_cast<std::size_t>(v)] & kDirty)) {
                 vertexMark_[static_cast<std::size_t>(v)] |= kDirty;
                 dirtyVerts_.push_back(v);

@@ -64,7 +64,7 @@ private:
     void MovedNormals();
     void ClearMoved();
 
-    std::vector<int> triangles_;         // valid index triples
+    std::vector<int> triangles_;         // valid triples, each corner as vertex × sizeof(Lanes)
     std::vector<int> vertexTriStart_;    // vertex v uses triangles vertexTris_[start[v] .. start[v + 1])
     std::vector<int> vertexTris_;        // ascending triangle numbers, one per corner
     std::vector<Lanes> faceNormals_;     // unnormalised (b − a) × (c − a) per triangle
