@@ -279,8 +279,8 @@ bool MeshDeformer::Deform(std::span<engine::Vector3> verts, engine::Vector3 poin
         const float dz = std::max({box.lo.z - point.z, 0.0f, point.z - box.hi.z});
         if (dx * dx + dy * dy + dz * dz >= sqrRadius)
             continue;
-        // The groups of four with a vertex in reach first, with their noise arguments; the others only
-        // count towards the run's new box. Then their noise in one go, then the moves.
+        // The groups of four with a vertex in reach first, with their noise arguments; then their noise
+        // in one go, then the moves.
         const std::size_t begin = b * kBlock, end = std::min(verts.size(), begin + kBlock);
         std::array<F4, kGroups> gx, gy, gz, gq;
         std::array<I4, kGroups> gin;
@@ -292,8 +292,9 @@ bool MeshDeformer::Deform(std::span<engine::Vector3> verts, engine::Vector3 poin
             Load4(verts.data() + i, std::min<std::size_t>(4, end - i), x, y, z);
             const F4 ex = x - px, ey = y - py, ez = z - pz;
             const F4 q = ex * ex + ey * ey + ez * ez;
-            // The lanes past the end of a short group repeat its last vertex and so do just what it does,
-            // which keeps them out of the box.
+            // The lanes past the end of a short group repeat its last vertex; they are left out of what
+            // is stored and marked. A vertex that is not a number is never in reach (nor a cell of the
+            // curve table to read).
             const I4 in = q < r2;
             if (!Bits(in))
                 continue;
