@@ -12,11 +12,11 @@ namespace {
 
 // A fixed permutation of 0…255, built at compile time from a small integer hash so the noise is the
 // same everywhere without shipping a table. Beside each entry sit the two components of its gradient,
-// so a sample reads them instead of branching on the hash.
+// so a sample reads them instead of branching on the hash: g[2i], g[2i + 1] for entry i, so the
+// gradients of entries i and i + 1 (two corners of a cell) are four floats in a row.
 struct Lattice {
     std::array<std::uint8_t, 512> p{};
-    std::array<float, 512> gx{};
-    std::array<float, 512> gy{};
+    std::array<float, 1024> g{};
     constexpr Lattice() {
         std::array<std::uint8_t, 256> base{};
         for (int i = 0; i < 256; ++i) base[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
@@ -36,8 +36,8 @@ struct Lattice {
         constexpr float kGy[8] = {1, 1, -1, -1, 0, 0, 1, -1};
         for (std::size_t i = 0; i < 512; ++i) {
             p[i] = base[i & 255];
-            gx[i] = kGx[p[i] & 7];
-            gy[i] = kGy[p[i] & 7];
+            g[2 * i] = kGx[p[i] & 7];
+            g[2 * i + 1] = kGy[p[i] & 7];
         }
     }
 };
@@ -69,8 +69,10 @@ void SplitOne(float v, std::int32_t& cell, float& frac) {
 // Splits four coordinates into cells and fractions. The fraction of a float is exact in a float, so
 // both paths give the same values.
 [[gnu::always_inline]] inline void Split4(F4 v, I4& cell, F4& frac) {
-    const I4 inside = (v > -kVectorLimit) & (v < kVectorLimit);  // false for NaN and infinities
-    if (inside[0] & inside[1] & inside[2] & inside[3]) {
+    const I4 outside = ~((v > -kVectorLimit) & (v < kVectorLimit));  // true for NaN and infinities
+    std::uint64_t halves[2];
+    std::memcpy(halves, &outside, sizeof halves);
+    if ((halves[0] | halves[1]) == 0) {
         I4 i = __builtin_convertvector(v, I4);     // toward zero
         i += v < __builtin_convertvector(i, F4);   // a step down for negatives: the floor
         frac = v - __builtin_convertvector(i, F4);
@@ -84,6 +86,22 @@ void SplitOne(float v, std::int32_t& cell, float& frac) {
         cell[l] = c;
         frac[l] = f;
     }
+}
+
+#if defined(__clang__)
+#define CURBSIDE_NOISE_SHUFFLE(a, b, i, j, k, l) __builtin_shufflevector(a, b, i, j, k, l)
+#else
+#define CURBSIDE_NOISE_SHUFFLE(a, b, i, j, k, l) __builtin_shuffle(a, b, I4{i, j, k, l})
+#endif
+
+// Rows r[0..3] to columns c0..c3 (c0 = the first float of every row, ...).
+[[gnu::always_inline]] inline void Transpose4(const F4 r[4], F4& c0, F4& c1, F4& c2, F4& c3) {
+    const F4 t0 = CURBSIDE_NOISE_SHUFFLE(r[0], r[1], 0, 4, 1, 5), t1 = CURBSIDE_NOISE_SHUFFLE(r[2], r[3], 0, 4, 1, 5);
+    const F4 t2 = CURBSIDE_NOISE_SHUFFLE(r[0], r[1], 2, 6, 3, 7), t3 = CURBSIDE_NOISE_SHUFFLE(r[2], r[3], 2, 6, 3, 7);
+    c0 = CURBSIDE_NOISE_SHUFFLE(t0, t1, 0, 1, 4, 5);
+    c1 = CURBSIDE_NOISE_SHUFFLE(t0, t1, 2, 3, 6, 7);
+    c2 = CURBSIDE_NOISE_SHUFFLE(t2, t3, 0, 1, 4, 5);
+    c3 = CURBSIDE_NOISE_SHUFFLE(t2, t3, 2, 3, 6, 7);
 }
 
 [[gnu::always_inline]] inline F4 Fade(F4 t) {
@@ -102,14 +120,16 @@ void SplitOne(float v, std::int32_t& cell, float& frac) {
         a[l] = static_cast<std::size_t>(L.p[static_cast<std::size_t>(xi[l])]) + static_cast<std::size_t>(yi[l]);
         b[l] = static_cast<std::size_t>(L.p[static_cast<std::size_t>(xi[l]) + 1]) + static_cast<std::size_t>(yi[l]);
     }
-    const F4 gxa = {L.gx[a[0]], L.gx[a[1]], L.gx[a[2]], L.gx[a[3]]};
-    const F4 gya = {L.gy[a[0]], L.gy[a[1]], L.gy[a[2]], L.gy[a[3]]};
-    const F4 gxb = {L.gx[b[0]], L.gx[b[1]], L.gx[b[2]], L.gx[b[3]]};
-    const F4 gyb = {L.gy[b[0]], L.gy[b[1]], L.gy[b[2]], L.gy[b[3]]};
-    const F4 gxc = {L.gx[a[0] + 1], L.gx[a[1] + 1], L.gx[a[2] + 1], L.gx[a[3] + 1]};
-    const F4 gyc = {L.gy[a[0] + 1], L.gy[a[1] + 1], L.gy[a[2] + 1], L.gy[a[3] + 1]};
-    const F4 gxd = {L.gx[b[0] + 1], L.gx[b[1] + 1], L.gx[b[2] + 1], L.gx[b[3] + 1]};
-    const F4 gyd = {L.gy[b[0] + 1], L.gy[b[1] + 1], L.gy[b[2] + 1], L.gy[b[3] + 1]};
+    // Per lane, the gradients at a and a + 1 (corners (x0, y0), (x0, y1)) in one read, and at b and
+    // b + 1 (corners (x1, y0), (x1, y1)) in another; a 4 × 4 transpose turns them into lanes.
+    F4 ra[4], rb[4];
+    for (int l = 0; l < 4; ++l) {
+        std::memcpy(&ra[l], L.g.data() + 2 * a[l], sizeof ra[l]);
+        std::memcpy(&rb[l], L.g.data() + 2 * b[l], sizeof rb[l]);
+    }
+    F4 gxa, gya, gxc, gyc, gxb, gyb, gxd, gyd;
+    Transpose4(ra, gxa, gya, gxc, gyc);
+    Transpose4(rb, gxb, gyb, gxd, gyd);
     const F4 xm = xf - 1.0f, ym = yf - 1.0f;
     // Each corner's gradient dotted with the offset from that corner.
     const F4 na = gxa * xf + gya * yf;

@@ -48,29 +48,35 @@ public:
     const std::vector<engine::Vector3>& normals() const { return normals_; }
     // The exact box of the vertices as of the last Deform, Finish or Refresh.
     engine::Bounds bounds() const;
-    int movedCount() const { return static_cast<int>(moved_.size()); }
+    int movedCount() const { return static_cast<int>(movedCount_); }
+
+    // Four floats in one vector register (SSE on a PC, NEON on a phone): a padded vertex or face
+    // normal (x, y, z, 0), or one axis of four vertices.
+    using Lanes = float __attribute__((vector_size(16)));
 
 private:
     struct Box {
         engine::Vector3 lo, hi;
     };
-    // A face normal padded to four floats: summing them is one vector add per face.
-    struct alignas(16) Face {
-        float x, y, z, w;
-    };
     void RefreshBoxes(std::span<const engine::Vector3> verts);
     void RefreshBox(std::span<const engine::Vector3> verts, std::size_t block);
-    void AllNormals(std::span<const engine::Vector3> verts);
-    void MovedNormals(std::span<const engine::Vector3> verts);
+    void AllNormals();
+    void MovedNormals();
     void ClearMoved();
 
-    std::vector<int> triangles_;         // valid index triples
+    std::vector<int> triangles_;         // valid triples, each corner as vertex × sizeof(Lanes)
     std::vector<int> vertexTriStart_;    // vertex v uses triangles vertexTris_[start[v] .. start[v + 1])
     std::vector<int> vertexTris_;        // ascending triangle numbers, one per corner
-    std::vector<Face> faceNormals_;      // unnormalised (b − a) × (c − a) per triangle
+    std::vector<Lanes> faceNormals_;     // unnormalised (b − a) × (c − a) per triangle
+    std::vector<Lanes> padded_;          // the vertices as of the last Deform or refresh, padded
+    std::vector<Lanes> vertexSums_;      // per vertex, the sum of its faces; zero between passes
     std::vector<engine::Vector3> normals_;
     std::vector<Box> boxes_;
-    std::vector<int> moved_;             // vertices moved since the last Finish, each once
+    // Vertices moved since the last Finish, by groups of four (vertices 4g .. 4g + 3): a bit per
+    // vertex, and the groups with any bit set, each once.
+    std::vector<std::uint8_t> groupMoved_;
+    std::vector<int> movedGroups_;
+    std::size_t movedCount_ = 0;
     std::vector<std::uint8_t> vertexMark_;
     std::vector<std::uint8_t> triangleMark_;
     std::vector<int> dirtyTris_;

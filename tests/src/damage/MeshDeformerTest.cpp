@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/AnimationCurve.h"
@@ -120,6 +122,31 @@ TEST(MeshDeformer, RunBoxesNeverHideAVertexInReach) {
             for (const Vector3& n : d.normals()) EXPECT_EQ(n.y, 1.0f) << "no faces: up";
         }
     }
+}
+
+// A vertex that is not a number (a body already broken by bad data) stays as it is and moves nothing
+// else out of step: the dent around it is the plain one, and the normals and box still come out.
+TEST(MeshDeformer, AVertexThatIsNotANumberIsLeftAlone) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Vector3> verts;
+    for (int i = 0; i < 10; ++i) verts.push_back({static_cast<float>(i) * 0.1f, 0, 0});
+    verts[3] = {nan, 0, 0};
+    DamageRules::CurveTable curve;
+    curve.Fill(engine::AnimationCurve::Linear(0, 1, 1, 0.5f));
+    MeshDeformer d;
+    const std::vector<int> triangles = {0, 1, 2, 2, 4, 5};
+    d.Build(verts, triangles);
+    std::vector<Vector3> fast = verts;
+    EXPECT_TRUE(d.Deform(fast, {0.45f, 0, 0}, 2.0f, {0, 1, 0}, curve, true, 10));
+    d.Finish(fast, true);
+    EXPECT_TRUE(std::isnan(fast[3].x));
+    EXPECT_EQ(fast[3].y, 0.0f);
+    for (int i : {0, 1, 2, 4, 5, 6, 7, 8, 9}) {
+        std::vector<Vector3> plain = {verts[static_cast<std::size_t>(i)]};
+        PlainDent(plain, {0.45f, 0, 0}, 2.0f, {0, 1, 0}, curve, true, 10);
+        EXPECT_EQ(fast[static_cast<std::size_t>(i)].y, plain[0].y) << i;
+    }
+    for (const Vector3& n : d.normals()) EXPECT_FALSE(std::isnan(n.x) || std::isnan(n.y) || std::isnan(n.z));
 }
 
 }  // namespace
