@@ -1,3 +1,19 @@
+# curbside_precompile(target [TESTS])
+# Nearly every file includes the same standard and fmt headers, and every test file GoogleTest; parsing
+# them once per target instead of once per file is most of an unoptimised build's time.
+option(CURBSIDE_PCH "Precompile the common headers of each library and test program" ON)
+function(curbside_precompile target)
+  if(NOT CURBSIDE_PCH)
+    return()
+  endif()
+  set(headers <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory> <optional>
+    <string> <string_view> <unordered_map> <vector> <fmt/format.h>)
+  if("TESTS" IN_LIST ARGN)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # curbside_module(NAME dir DEPS libs...)
 # Builds every .cpp under `dir` into a static library `NAME`. A module without sources yet becomes an
 # interface library so the rest of the build does not need to know.
@@ -8,6 +24,7 @@ function(curbside_module name dir)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
+    curbside_precompile(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -25,6 +42,7 @@ function(curbside_test name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
+  curbside_precompile(${name} TESTS)
   curbside_link_whole(${name})
   target_compile_definitions(${name} PRIVATE
     CURBSIDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

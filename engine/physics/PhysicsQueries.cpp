@@ -17,10 +17,6 @@ namespace {
 // Long enough for any level, short enough that Bullet's bounds arithmetic stays finite.
 constexpr float kMaxRayLength = 1e5f;
 
-PhysicsObjectKind KindOf(const btCollisionObject* o) {
-    return static_cast<PhysicsObjectKind>(o->getUserIndex());
-}
-
 // Collects hits that pass the layer mask, the trigger rule and the ignored body. With a buffer it
 // keeps every hit up to the buffer's size; without, only the nearest.
 struct RayCollector : btCollisionWorld::RayResultCallback {

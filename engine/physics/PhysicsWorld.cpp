@@ -17,10 +17,6 @@ namespace ps = physics_scene;
 
 namespace {
 
-PhysicsObjectKind KindOf(const btCollisionObject* o) {
-    return static_cast<PhysicsObjectKind>(o->getUserIndex());
-}
-
 // The body a collision object moves with, or null when it is static.
 Rigidbody* BodyOf(const btCollisionObject* o) {
     switch (KindOf(o)) {

@@ -18,6 +18,10 @@ class Rigidbody;
 // What a Bullet collision object stands for (its user index); the user pointer is the component.
 enum class PhysicsObjectKind : int { None = 0, Body = 1, StaticCollider = 2, Trigger = 3 };
 
+inline PhysicsObjectKind KindOf(const btCollisionObject* o) {
+    return static_cast<PhysicsObjectKind>(o->getUserIndex());
+}
+
 // A pair of colliders touching (or overlapping, for triggers) during a step. `a` < `b` by address.
 struct ContactPair {
     Collider* a = nullptr;

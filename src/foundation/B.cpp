@@ -21,6 +21,11 @@ GameSettings* B::GameSettings() {
     return settings ? settings->GameSettings.get() : nullptr;
 }
 
+bool B::IsMobilePlatform() {
+    const curbside::GameSettings* s = GameSettings();
+    return s && s->IsMobilePlatform();
+}
+
 ResourcesSettings* B::ResourcesSettings() {
     curbside::Settings* settings = Settings();
     return settings ? settings->ResourcesSettings.get() : nullptr;

@@ -17,6 +17,8 @@ public:
     static curbside::Settings* Settings();
     static curbside::GameSettings* GameSettings();
     static curbside::ResourcesSettings* ResourcesSettings();
+    // The shipped game settings ask for the mobile mode; false when the build holds none.
+    static bool IsMobilePlatform();
 
 private:
     // Weak so that a cleared asset store really lets the old asset go, and the next call reloads.

@@ -24,11 +24,6 @@ namespace {
 
 using engine::Input;
 
-bool IsMobilePlatform() {
-    const curbside::GameSettings* s = B::GameSettings();
-    return s && s->IsMobilePlatform();
-}
-
 // A car driven by an AI driver that follows a path (race, drift) keeps that driver when the player
 // binds to it. Binding is rare, so the type test is affordable here.
 bool IsPositioningAIDriver(const ICarControl* source) {
@@ -88,7 +83,7 @@ void CarControllerInput::OnDestroy() {
 
 void CarControllerInput::Update() {
     SmoothSteering(engine::Time::deltaTime());
-    if (IsMobilePlatform())
+    if (B::IsMobilePlatform())
         UpdateViewMobile();
     else
         UpdateViewDesktop();

@@ -18,15 +18,8 @@ namespace curbside {
 
 ENGINE_REGISTER_COMPONENT(MobileUI)
 
-namespace {
-bool IsMobilePlatform() {
-    const GameSettings* s = B::GameSettings();
-    return s && s->IsMobilePlatform();
-}
-}  // namespace
-
 void MobileUI::Awake() {
-    gameObject()->SetActive(IsMobilePlatform());
+    gameObject()->SetActive(B::IsMobilePlatform());
     if (!gameObject()->activeSelf())
         return;
     for (const engine::Ref<BaseControls>& scheme : AllControls)
