@@ -91,7 +91,7 @@ TEST_F(InputMapFile, MissingFileIsReported) {
 TEST(InputMapContent, ShippedFileMatchesTheBuiltInMap) {
     InputMap shipped;
     std::string error;
-    ASSERT_TRUE(InputMap::LoadFile(std::string(CURBSIDE_SOURCE_DIR) + "/content/input.json", shipped, error))
+    ASSERT_TRUE(InputMap::LoadFile(CURBSIDE_SOURCE_DIR "/content/input.json", shipped, error))
         << error;
     const InputMap defaults = InputMap::Defaults();
     for (const char* name : {"Horizontal",
