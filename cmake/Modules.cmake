@@ -43,6 +43,12 @@ function(curbside_test name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
   curbside_precompile(${name} TESTS)
+  if(CURBSIDE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # With the headers precompiled, GCC 12 reports `std::string(dir) + "/file"` in test bodies as a copy
+    # out of bounds or overflowing, false alarms later GCCs no longer raise; the sanitizer pass checks
+    # real bounds.
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
   curbside_link_whole(${name})
   target_compile_definitions(${name} PRIVATE
     CURBSIDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
