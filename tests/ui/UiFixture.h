@@ -18,6 +18,14 @@
 
 namespace uitest {
 
+// Rectangles agree to a thousandth of a pixel.
+inline void ExpectRect(engine::Rect r, engine::Rect e) {
+    EXPECT_NEAR(r.x, e.x, 1e-3f);
+    EXPECT_NEAR(r.y, e.y, 1e-3f);
+    EXPECT_NEAR(r.width, e.width, 1e-3f);
+    EXPECT_NEAR(r.height, e.height, 1e-3f);
+}
+
 using namespace engine;
 
 // Writes every pointer event it receives as "<object>:<event>" (drags with their delta).

@@ -14,13 +14,6 @@ using namespace uitest;
 
 namespace {
 
-void ExpectRect(engine::Rect r, engine::Rect e) {
-    EXPECT_NEAR(r.x, e.x, 1e-3f);
-    EXPECT_NEAR(r.y, e.y, 1e-3f);
-    EXPECT_NEAR(r.width, e.width, 1e-3f);
-    EXPECT_NEAR(r.height, e.height, 1e-3f);
-}
-
 // The element list as names with their alpha and hit gate: "A 1 hit, B 0.5 -".
 std::string Listing(const Canvas& c) {
     std::string s;

@@ -4,15 +4,6 @@
 
 using namespace uitest;
 
-namespace {
-void ExpectRect(engine::Rect r, engine::Rect e) {
-    EXPECT_NEAR(r.x, e.x, 1e-3f);
-    EXPECT_NEAR(r.y, e.y, 1e-3f);
-    EXPECT_NEAR(r.width, e.width, 1e-3f);
-    EXPECT_NEAR(r.height, e.height, 1e-3f);
-}
-}  // namespace
-
 TEST_F(UiTest, CanvasScalesWithTheWindowBetweenWidthAndHeight) {
     canvas->SetScaleMode(Canvas::ScaleMode::ScaleWithScreenSize);
     canvas->SetReferenceResolution({1920, 1080});
