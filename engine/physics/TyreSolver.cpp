@@ -170,13 +170,15 @@ namespace {
 // Four wheels side by side. Within a sub-step every wheel sees the body as the sub-step found it,
 // so a car's wheels are independent there and are solved four at a time: each lane does exactly
 // the arithmetic SolveWheel does for its wheel (both sides of every branch, then the one its wheel
-// takes is kept), so the results agree with it bit for bit.
+// takes is kept), so the results agree with it bit for bit. Several bodies' four wheels go through
+// the same code at once as groups of a pack (see lanes::Pack), each group on its own.
 using lanes::Abs, lanes::Any, lanes::Clamp, lanes::Max, lanes::Select, lanes::Sign, lanes::Splat, lanes::Sqrt;
-using lanes::F4, lanes::M4;
+using lanes::F4, lanes::M4, lanes::MaskPack, lanes::Pack;
 
-inline F4 StoppingForces(F4 speed, F4 hk, F4 limit) {
-    F4 held = Clamp(speed / hk, -limit, limit);
-    F4 full = Select(speed > 0.0f, limit, Select(speed < 0.0f, -limit, Splat(0.0f)));
+template <int N>
+ENGINE_LANES_INLINE Pack<N> StoppingForces(const Pack<N>& speed, const Pack<N>& hk, const Pack<N>& limit) {
+    Pack<N> held = Clamp(speed / hk, -limit, limit);
+    Pack<N> full = Select(speed > 0.0f, limit, Select(speed < 0.0f, -limit, Splat(0.0f)));
     return Select(hk > 1e-12f, held, full);
 }
 
@@ -184,11 +186,12 @@ inline F4 To4(Vector3 v) {
     return F4{v.x, v.y, v.z, 0.0f};
 }
 
-struct Curves4 {
-    F4 extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
+template <int N>
+struct CurvesOf {
+    Pack<N> extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
     // Worked out once a step from the above: the peak slip kept off 0, the falling segment's width
     // and height.
-    F4 peakSlip, fallWidth, fallHeight;
+    Pack<N> peakSlip, fallWidth, fallHeight;
     void Prepare() {
         peakSlip = Max(extremumSlip, Splat(1e-6f));
         fallWidth = asymptoteSlip - peakSlip;
@@ -197,152 +200,195 @@ struct Curves4 {
 };
 
 // WheelFrictionCurve::Evaluate per lane; a segment no `live` lane is on is left out.
-inline F4 Evaluate(const Curves4& c, F4 slip, M4 live) {
-    F4 s = Abs(slip);
-    const F4 es = c.peakSlip;
-    const M4 rises = s < es, falls = ~rises & (s < c.asymptoteSlip);
-    F4 value = c.asymptoteValue;
+template <int N>
+ENGINE_LANES_INLINE Pack<N> Evaluate(const CurvesOf<N>& c, const Pack<N>& slip, const MaskPack<N>& live) {
+    Pack<N> s = Abs(slip);
+    const Pack<N>& es = c.peakSlip;
+    const MaskPack<N> rises = s < es, falls = ~rises & (s < c.asymptoteSlip);
+    Pack<N> value = c.asymptoteValue;
     if (Any(falls & live)) {
-        F4 t2 = (s - es) / c.fallWidth;
-        F4 falling = c.extremumValue + c.fallHeight * t2 * t2 * (3.0f - 2.0f * t2);
+        Pack<N> t2 = (s - es) / c.fallWidth;
+        Pack<N> falling = c.extremumValue + c.fallHeight * t2 * t2 * (3.0f - 2.0f * t2);
         value = Select(falls, falling, value);
     }
     if (Any(rises & live)) {
-        F4 t1 = s / es;
-        F4 rising = c.extremumValue * t1 * (2.0f - t1);
+        Pack<N> t1 = s / es;
+        Pack<N> rising = c.extremumValue * t1 * (2.0f - t1);
         value = Select(rises, rising, value);
     }
     value *= c.stiffness;
     return Select(slip < 0.0f, -value, value);
 }
 
-// Four wheels' step terms and state, one lane each. Lanes past the last wheel stay idle (unloaded,
-// no torque) and are never read back.
-struct Lanes {
-    int count = 0;
-    F4 inertia, brakeImpulse, brakeSpin, motorSpin, dampingDivisor, wheelTerm;
-    F4 radius, load, hkx, hky, hkxWheel, peakX, peakY, forwardScale, sidewaysScale;
-    F4 armX, armY, armZ, groundX, groundY, groundZ;
-    F4 forwardX, forwardY, forwardZ, sidewaysX, sidewaysY, sidewaysZ;
-    Curves4 forwardCurve, sidewaysCurve;
-    M4 loaded, braking;
+// Four wheels' step terms and state, one lane each, for each of N bodies (one group each). Lanes
+// past a body's last wheel stay idle (unloaded, no torque) and are never read back.
+template <int N>
+struct LanesOf {
+    int count[N] = {};
+    Pack<N> inertia, brakeImpulse, brakeSpin, motorSpin, dampingDivisor, wheelTerm;
+    Pack<N> radius, load, hkx, hky, hkxWheel, peakX, peakY, forwardScale, sidewaysScale;
+    Pack<N> armX, armY, armZ, groundX, groundY, groundZ;
+    Pack<N> forwardX, forwardY, forwardZ, sidewaysX, sidewaysY, sidewaysZ;
+    CurvesOf<N> forwardCurve, sidewaysCurve;
+    MaskPack<N> loaded, braking;
     bool anyBraking = false;
-    F4 omega, forwardSlip, sidewaysSlip;  // state and results of the last sub-step
+    Pack<N> omega, forwardSlip, sidewaysSlip;  // state and results of the last sub-step
 };
+using Lanes = LanesOf<1>;
+
+// Every per-lane field of LanesOf, for moving one body's group between packs.
+#define ENGINE_TYRE_LANE_FIELDS(X)                                                                   \
+    X(inertia) X(brakeImpulse) X(brakeSpin) X(motorSpin) X(dampingDivisor) X(wheelTerm) X(radius)    \
+    X(load) X(hkx) X(hky) X(hkxWheel) X(peakX) X(peakY) X(forwardScale) X(sidewaysScale) X(armX)     \
+    X(armY) X(armZ) X(groundX) X(groundY) X(groundZ) X(forwardX) X(forwardY) X(forwardZ)             \
+    X(sidewaysX) X(sidewaysY) X(sidewaysZ) X(forwardCurve.extremumSlip)                              \
+    X(forwardCurve.extremumValue) X(forwardCurve.asymptoteSlip) X(forwardCurve.asymptoteValue)       \
+    X(forwardCurve.stiffness) X(forwardCurve.peakSlip) X(forwardCurve.fallWidth)                     \
+    X(forwardCurve.fallHeight) X(sidewaysCurve.extremumSlip) X(sidewaysCurve.extremumValue)          \
+    X(sidewaysCurve.asymptoteSlip) X(sidewaysCurve.asymptoteValue) X(sidewaysCurve.stiffness)        \
+    X(sidewaysCurve.peakSlip) X(sidewaysCurve.fallWidth) X(sidewaysCurve.fallHeight) X(loaded)       \
+    X(braking) X(omega) X(forwardSlip) X(sidewaysSlip)
+
+// One body's lanes into group `b` of a pack.
+template <int N>
+void PutGroup(LanesOf<N>& pack, int b, const Lanes& l) {
+#define ENGINE_TYRE_PUT(f) pack.f.g[b] = l.f.g[0];
+    ENGINE_TYRE_LANE_FIELDS(ENGINE_TYRE_PUT)
+#undef ENGINE_TYRE_PUT
+    pack.count[b] = l.count[0];
+    pack.anyBraking = pack.anyBraking || l.anyBraking;
+}
+
+// The state a sub-step changes, from group `b` of a pack back to the body's own lanes.
+template <int N>
+void TakeState(const LanesOf<N>& pack, int b, Lanes& l) {
+    l.omega.g[0] = pack.omega.g[b];
+    l.forwardSlip.g[0] = pack.forwardSlip.g[b];
+    l.sidewaysSlip.g[0] = pack.sidewaysSlip.g[b];
+}
 
 void Load(Lanes& l, std::span<TyreContact> wheels, const WheelStepTerms* terms) {
     l = Lanes{};
-    l.count = static_cast<int>(wheels.size());
-    l.inertia = l.dampingDivisor = l.radius = l.forwardScale = l.sidewaysScale = Splat(1.0f);
-    for (int i = 0; i < l.count; ++i) {
+    const int count = l.count[0] = static_cast<int>(wheels.size());
+    l.inertia = l.dampingDivisor = l.radius = l.forwardScale = l.sidewaysScale = Pack<1>(1.0f);
+    for (int i = 0; i < count; ++i) {
         const TyreContact& w = wheels[static_cast<size_t>(i)];
         const WheelStepTerms& t = terms[i];
-        l.inertia[i] = t.inertia;
-        l.brakeImpulse[i] = t.brakeImpulse;
-        l.brakeSpin[i] = t.brakeSpin;
-        l.motorSpin[i] = t.motorSpin;
-        l.dampingDivisor[i] = t.dampingDivisor;
-        l.wheelTerm[i] = t.wheelTerm;
-        l.radius[i] = w.radius;
-        l.load[i] = w.load;
-        l.hkx[i] = t.hkx;
-        l.hky[i] = t.hky;
-        l.hkxWheel[i] = t.hkxWheel;
-        l.peakX[i] = t.peakX;
-        l.peakY[i] = t.peakY;
-        l.forwardScale[i] = t.forwardScale;
-        l.sidewaysScale[i] = t.sidewaysScale;
-        l.armX[i] = t.arm.x, l.armY[i] = t.arm.y, l.armZ[i] = t.arm.z;
-        l.groundX[i] = w.groundVelocity.x, l.groundY[i] = w.groundVelocity.y, l.groundZ[i] = w.groundVelocity.z;
-        l.forwardX[i] = w.forward.x, l.forwardY[i] = w.forward.y, l.forwardZ[i] = w.forward.z;
-        l.sidewaysX[i] = w.sideways.x, l.sidewaysY[i] = w.sideways.y, l.sidewaysZ[i] = w.sideways.z;
+        l.inertia.g[0][i] = t.inertia;
+        l.brakeImpulse.g[0][i] = t.brakeImpulse;
+        l.brakeSpin.g[0][i] = t.brakeSpin;
+        l.motorSpin.g[0][i] = t.motorSpin;
+        l.dampingDivisor.g[0][i] = t.dampingDivisor;
+        l.wheelTerm.g[0][i] = t.wheelTerm;
+        l.radius.g[0][i] = w.radius;
+        l.load.g[0][i] = w.load;
+        l.hkx.g[0][i] = t.hkx;
+        l.hky.g[0][i] = t.hky;
+        l.hkxWheel.g[0][i] = t.hkxWheel;
+        l.peakX.g[0][i] = t.peakX;
+        l.peakY.g[0][i] = t.peakY;
+        l.forwardScale.g[0][i] = t.forwardScale;
+        l.sidewaysScale.g[0][i] = t.sidewaysScale;
+        l.armX.g[0][i] = t.arm.x, l.armY.g[0][i] = t.arm.y, l.armZ.g[0][i] = t.arm.z;
+        l.groundX.g[0][i] = w.groundVelocity.x, l.groundY.g[0][i] = w.groundVelocity.y;
+        l.groundZ.g[0][i] = w.groundVelocity.z;
+        l.forwardX.g[0][i] = w.forward.x, l.forwardY.g[0][i] = w.forward.y, l.forwardZ.g[0][i] = w.forward.z;
+        l.sidewaysX.g[0][i] = w.sideways.x, l.sidewaysY.g[0][i] = w.sideways.y;
+        l.sidewaysZ.g[0][i] = w.sideways.z;
         const WheelFrictionCurve& f = w.forwardFriction;
         const WheelFrictionCurve& s = w.sidewaysFriction;
-        l.forwardCurve.extremumSlip[i] = f.extremumSlip, l.forwardCurve.extremumValue[i] = f.extremumValue;
-        l.forwardCurve.asymptoteSlip[i] = f.asymptoteSlip, l.forwardCurve.asymptoteValue[i] = f.asymptoteValue;
-        l.forwardCurve.stiffness[i] = f.stiffness;
-        l.sidewaysCurve.extremumSlip[i] = s.extremumSlip, l.sidewaysCurve.extremumValue[i] = s.extremumValue;
-        l.sidewaysCurve.asymptoteSlip[i] = s.asymptoteSlip, l.sidewaysCurve.asymptoteValue[i] = s.asymptoteValue;
-        l.sidewaysCurve.stiffness[i] = s.stiffness;
-        l.loaded[i] = t.loaded ? -1 : 0;
-        l.braking[i] = t.brakeImpulse > 0.0f ? -1 : 0;
+        CurvesOf<1>& fc = l.forwardCurve;
+        CurvesOf<1>& sc = l.sidewaysCurve;
+        fc.extremumSlip.g[0][i] = f.extremumSlip, fc.extremumValue.g[0][i] = f.extremumValue;
+        fc.asymptoteSlip.g[0][i] = f.asymptoteSlip, fc.asymptoteValue.g[0][i] = f.asymptoteValue;
+        fc.stiffness.g[0][i] = f.stiffness;
+        sc.extremumSlip.g[0][i] = s.extremumSlip, sc.extremumValue.g[0][i] = s.extremumValue;
+        sc.asymptoteSlip.g[0][i] = s.asymptoteSlip, sc.asymptoteValue.g[0][i] = s.asymptoteValue;
+        sc.stiffness.g[0][i] = s.stiffness;
+        l.loaded.g[0][i] = t.loaded ? -1 : 0;
+        l.braking.g[0][i] = t.brakeImpulse > 0.0f ? -1 : 0;
         l.anyBraking = l.anyBraking || t.brakeImpulse > 0.0f;
-        l.omega[i] = w.angularVelocity;
+        l.omega.g[0][i] = w.angularVelocity;
     }
     l.forwardCurve.Prepare();
     l.sidewaysCurve.Prepare();
 }
 
-// SolveWheel for the four lanes at once; the forces land in fx, fy.
-void SolveLanes(Vector3 v, Vector3 w, Lanes& l, float h, float* fx, float* fy) {
-    F4 omega = l.omega + l.motorSpin;
+// SolveWheel for every lane of every group at once; `v` and `w` are each group's body velocities
+// (every lane of a group alike). The forces land in outX, outY.
+template <int N>
+ENGINE_LANES_INLINE void SolveLanes(const Pack<N> (&v)[3], const Pack<N> (&w)[3], LanesOf<N>& l, float h, Pack<N>& outX,
+                Pack<N>& outY) {
+    using P = Pack<N>;
+    using MP = MaskPack<N>;
+    P omega = l.omega + l.motorSpin;
     omega /= l.dampingDivisor;
 
     // Free wheels: the brake stops them but never turns them backwards.
-    const F4 spin = l.inertia * omega;
-    const F4 omegaFree = Select(Abs(spin) <= l.brakeImpulse, Splat(0.0f), omega - Sign(omega) * l.brakeSpin);
+    const P spin = l.inertia * omega;
+    const P omegaFree = Select(Abs(spin) <= l.brakeImpulse, Splat(0.0f), omega - Sign(omega) * l.brakeSpin);
 
     // Wheels on the ground.
-    const F4 vcx = (v.x + (w.y * l.armZ - w.z * l.armY)) - l.groundX;
-    const F4 vcy = (v.y + (w.z * l.armX - w.x * l.armZ)) - l.groundY;
-    const F4 vcz = (v.z + (w.x * l.armY - w.y * l.armX)) - l.groundZ;
-    const F4 vx = vcx * l.forwardX + vcy * l.forwardY + vcz * l.forwardZ;
-    const F4 vy = vcx * l.sidewaysX + vcy * l.sidewaysY + vcz * l.sidewaysZ;
-    const F4 r = l.radius;
+    const P vcx = (v[0] + (w[1] * l.armZ - w[2] * l.armY)) - l.groundX;
+    const P vcy = (v[1] + (w[2] * l.armX - w[0] * l.armZ)) - l.groundY;
+    const P vcz = (v[2] + (w[0] * l.armY - w[1] * l.armX)) - l.groundZ;
+    const P vx = vcx * l.forwardX + vcy * l.forwardY + vcz * l.forwardZ;
+    const P vy = vcx * l.sidewaysX + vcy * l.sidewaysY + vcz * l.sidewaysZ;
+    const P& r = l.radius;
 
-    const F4 surface = omega * r;
-    const F4 reference = Max(Abs(vx), Splat(tyre::kLowSpeed));
-    const F4 forwardSlip = (surface - vx) / reference;
+    const P surface = omega * r;
+    const P reference = Max(Abs(vx), Splat(tyre::kLowSpeed));
+    const P forwardSlip = (surface - vx) / reference;
     // tyre::SlipAngle.
-    const F4 sidewaysSlip = lanes::CopySign(lanes::ArcTangent(Abs(vy / reference)), vy);
+    const P sidewaysSlip = lanes::CopySign(lanes::ArcTangent(Abs(vy / reference)), vy);
 
     // tyre::CombinedForceScaled.
-    const F4 sx = forwardSlip / l.forwardScale;
-    const F4 sy = sidewaysSlip / l.sidewaysScale;
-    const F4 rho = Sqrt(sx * sx + sy * sy);
-    const M4 noSlip = rho < 1e-9f;
-    const F4 muX =
+    const P sx = forwardSlip / l.forwardScale;
+    const P sy = sidewaysSlip / l.sidewaysScale;
+    const P rho = Sqrt(sx * sx + sy * sy);
+    const MP noSlip = rho < 1e-9f;
+    const P muX =
         Select(noSlip, Splat(0.0f), Evaluate(l.forwardCurve, rho * l.forwardCurve.extremumSlip, l.loaded) * (sx / rho));
-    const F4 muY = Select(noSlip, Splat(0.0f),
-                          -(Evaluate(l.sidewaysCurve, rho * l.sidewaysCurve.extremumSlip, l.loaded) * (sy / rho)));
+    const P muY = Select(noSlip, Splat(0.0f),
+                         -(Evaluate(l.sidewaysCurve, rho * l.sidewaysCurve.extremumSlip, l.loaded) * (sy / rho)));
 
     // tyre::StaticGripWeight.
-    F4 u = Abs(vx);
+    P u = Abs(vx);
     u = Max(u, Abs(surface));
     u = Max(u, Abs(vy));
-    const F4 grip = Clamp(1.0f - u / tyre::kLowSpeed, Splat(0.0f), Splat(1.0f));
-    const F4 limitX = Max(Abs(muX) * l.load, l.peakX * grip);
-    const F4 limitY = Max(Abs(muY) * l.load, l.peakY * grip);
+    const P grip = Clamp(1.0f - u / tyre::kLowSpeed, Splat(0.0f), Splat(1.0f));
+    const P limitX = Max(Abs(muX) * l.load, l.peakX * grip);
+    const P limitY = Max(Abs(muY) * l.load, l.peakY * grip);
 
-    F4 forceY = StoppingForces(-vy, l.hky, limitY);
+    P forceY = StoppingForces(-vy, l.hky, limitY);
 
     // No brake, and (only worked out while a wheel brakes) the brake holding the wheel still or
     // slipping.
-    const F4 free = StoppingForces(omega * r - vx, l.hkxWheel, limitX);
-    F4 forceX = free;
-    F4 omegaGrounded = omega - free * r * h / l.inertia;
-    M4 locks = M4{0, 0, 0, 0};
+    const P free = StoppingForces(omega * r - vx, l.hkxWheel, limitX);
+    P forceX = free;
+    P omegaGrounded = omega - free * r * h / l.inertia;
+    MP locks = MP(0);
     if (l.anyBraking) {
-        const F4 held = StoppingForces(-vx, l.hkx, limitX);
-        const F4 needed = l.inertia * omega - held * r * h;
+        const P held = StoppingForces(-vx, l.hkx, limitX);
+        const P needed = l.inertia * omega - held * r * h;
         locks = l.braking & (Abs(needed) <= l.brakeImpulse);
-        const F4 dir = Sign(needed);
-        const F4 omegaBraked = omega - dir * l.brakeSpin;
-        const F4 slipping = StoppingForces(omegaBraked * r - vx, l.hkxWheel, limitX);
-        F4 omegaSlipping = omegaBraked - slipping * r * h / l.inertia;
+        const P dir = Sign(needed);
+        const P omegaBraked = omega - dir * l.brakeSpin;
+        const P slipping = StoppingForces(omegaBraked * r - vx, l.hkxWheel, limitX);
+        P omegaSlipping = omegaBraked - slipping * r * h / l.inertia;
         omegaSlipping = Select(dir * omegaSlipping < 0.0f, Splat(0.0f), omegaSlipping);
         forceX = Select(l.braking, Select(locks, held, slipping), forceX);
         omegaGrounded = Select(l.braking, Select(locks, Splat(0.0f), omegaSlipping), omegaGrounded);
     }
 
     // tyre::ClampToEllipse; the scaling back and the flat case only where a wheel needs them.
-    const M4 flat = (l.peakX <= 0.0f) | (l.peakY <= 0.0f);
-    const F4 ex = forceX / l.peakX, ey = forceY / l.peakY;
-    const F4 e = ex * ex + ey * ey;
-    const M4 outside = ~flat & ~(e <= 1.0f);
-    F4 clampedX = forceX, clampedY = forceY;
+    const MP flat = (l.peakX <= 0.0f) | (l.peakY <= 0.0f);
+    const P ex = forceX / l.peakX, ey = forceY / l.peakY;
+    const P e = ex * ex + ey * ey;
+    const MP outside = ~flat & ~(e <= 1.0f);
+    P clampedX = forceX, clampedY = forceY;
     if (Any(outside & l.loaded)) {
-        const F4 k = 1.0f / Sqrt(e);
+        const P k = 1.0f / Sqrt(e);
         clampedX = Select(outside, forceX * k, clampedX);
         clampedY = Select(outside, forceY * k, clampedY);
     }
@@ -356,17 +402,16 @@ void SolveLanes(Vector3 v, Vector3 w, Lanes& l, float h, float* fx, float* fy) {
     l.omega = Select(l.loaded, omegaGrounded, omegaFree);
     l.forwardSlip = Select(l.loaded, forwardSlip, Splat(0.0f));
     l.sidewaysSlip = Select(l.loaded, sidewaysSlip, Splat(0.0f));
-    const F4 outX = Select(l.loaded, clampedX, Splat(0.0f));
-    const F4 outY = Select(l.loaded, clampedY, Splat(0.0f));
-    for (int i = 0; i < l.count; ++i) fx[i] = outX[i], fy[i] = outY[i];
+    outX = Select(l.loaded, clampedX, Splat(0.0f));
+    outY = Select(l.loaded, clampedY, Splat(0.0f));
 }
 
 void Store(const Lanes& l, std::span<TyreContact> wheels) {
-    for (int i = 0; i < l.count; ++i) {
+    for (int i = 0; i < l.count[0]; ++i) {
         TyreContact& w = wheels[static_cast<size_t>(i)];
-        w.angularVelocity = l.omega[i];
-        w.forwardSlip = l.forwardSlip[i];
-        w.sidewaysSlip = l.sidewaysSlip[i];
+        w.angularVelocity = l.omega.g[0][i];
+        w.forwardSlip = l.forwardSlip.g[0][i];
+        w.sidewaysSlip = l.sidewaysSlip.g[0][i];
     }
 }
 
@@ -383,7 +428,33 @@ public:
     void SubStep();
     void End();
 
+    // A body of one to four wheels can share its sub-steps' lanes with others (SubStepTogether).
+    bool FitsOneGroup() const { return laneGroups_ == 1 && held_ == wheels_.size(); }
+    const Lanes& lanes() const { return lanes_[0]; }
+    Lanes& lanes() { return lanes_[0]; }
+    // Several such bodies through one sub-step at once, their lanes in `pack` (group b for runs[b]).
+    template <int N>
+    static void SubStepTogether(BodyRun* const* runs, LanesOf<N>& pack);
+
 private:
+    // The sub-step's start: the body's velocities moved on by gravity and the suspension.
+    void Advance() {
+        velocity_ += velocityPerSubstep_;
+        angularVelocity_ += spinPerSubstep_;
+    }
+    // Wheel k's force (forward, sideways components) on the body for one sub-step.
+    void Apply(size_t k, float fx, float fy) {
+        if (fx == 0.0f && fy == 0.0f)
+            return;
+        // The body's response to this wheel's impulse was worked out once for the step.
+        const float h = h_;
+        const float jx = fx * h, jy = fy * h;
+        const F4 j = forward_[k] * jx + sideways_[k] * jy;
+        impulse_[k] += j;
+        velocity_ += j * body_->inverseMass;
+        angularVelocity_ += spinPerForward_[k] * jx + spinPerSideways_[k] * jy;
+    }
+
     TyreBody* body_ = nullptr;
     std::span<TyreContact> wheels_;
     float h_ = 0.0f;
@@ -395,7 +466,6 @@ private:
     F4 velocity_, angularVelocity_, velocityPerSubstep_, spinPerSubstep_;
     F4 forward_[kMaxWheels], sideways_[kMaxWheels], spinPerForward_[kMaxWheels], spinPerSideways_[kMaxWheels];
     F4 impulse_[kMaxWheels];
-    float fx_[kMaxWheels], fy_[kMaxWheels];
 };
 
 void BodyRun::Begin(TyreBody& body, Vector3 linearAcceleration, Vector3 angularAcceleration,
@@ -446,11 +516,16 @@ void BodyRun::Begin(TyreBody& body, Vector3 linearAcceleration, Vector3 angularA
 
 void BodyRun::SubStep() {
     const float h = h_;
-    velocity_ += velocityPerSubstep_;
-    angularVelocity_ += spinPerSubstep_;
+    Advance();
     const Vector3 v{velocity_[0], velocity_[1], velocity_[2]};
     const Vector3 w{angularVelocity_[0], angularVelocity_[1], angularVelocity_[2]};
-    for (size_t g = 0; g < laneGroups_; ++g) SolveLanes(v, w, lanes_[g], h, fx_ + g * 4, fy_ + g * 4);
+    const Pack<1> vp[3] = {v.x, v.y, v.z}, wp[3] = {w.x, w.y, w.z};
+    float fx[kMaxWheels], fy[kMaxWheels];
+    for (size_t g = 0; g < laneGroups_; ++g) {
+        Pack<1> outX, outY;
+        SolveLanes(vp, wp, lanes_[g], h, outX, outY);
+        for (int i = 0; i < lanes_[g].count[0]; ++i) fx[g * 4 + i] = outX.g[0][i], fy[g * 4 + i] = outY.g[0][i];
+    }
     // More wheels than the lanes hold: those apply at once (sequentially).
     if (held_ < wheels_.size()) {
         TyreBody& body = *body_;
@@ -465,17 +540,24 @@ void BodyRun::SubStep() {
         }
         velocity_ = To4(body.velocity), angularVelocity_ = To4(body.angularVelocity);
     }
-    const float inverseMass = body_->inverseMass;
-    for (size_t k = 0; k < held_; ++k) {
-        if (fx_[k] == 0.0f && fy_[k] == 0.0f)
-            continue;
-        // The body's response to this wheel's impulse was worked out once for the step.
-        const float jx = fx_[k] * h, jy = fy_[k] * h;
-        const F4 j = forward_[k] * jx + sideways_[k] * jy;
-        impulse_[k] += j;
-        velocity_ += j * inverseMass;
-        angularVelocity_ += spinPerForward_[k] * jx + spinPerSideways_[k] * jy;
+    for (size_t k = 0; k < held_; ++k) Apply(k, fx[k], fy[k]);
+}
+
+template <int N>
+void BodyRun::SubStepTogether(BodyRun* const* runs, LanesOf<N>& pack) {
+    Pack<N> v[3], w[3];
+    for (int b = 0; b < N; ++b) {
+        BodyRun& run = *runs[b];
+        run.Advance();
+        for (int c = 0; c < 3; ++c) v[c].g[b] = Splat(run.velocity_[c]), w[c].g[b] = Splat(run.angularVelocity_[c]);
     }
+    Pack<N> outX, outY;
+    SolveLanes(v, w, pack, runs[0]->h_, outX, outY);
+    // Wheel by wheel, each body's impulses in its own wheels' order.
+    for (size_t k = 0; k < 4; ++k)
+        for (int b = 0; b < N; ++b)
+            if (k < runs[b]->held_)
+                runs[b]->Apply(k, outX.g[b][k], outY.g[b][k]);
 }
 
 void BodyRun::End() {
@@ -500,6 +582,19 @@ void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angula
     run.End();
 }
 
+namespace {
+
+// The bodies of `runs` that fit one group of lanes through all their sub-steps side by side.
+template <int N>
+void SubStepsTogether(BodyRun* const* runs, int substeps) {
+    LanesOf<N> pack;
+    for (int b = 0; b < N; ++b) PutGroup(pack, b, runs[b]->lanes());
+    for (int s = 0; s < substeps; ++s) BodyRun::SubStepTogether<N>(runs, pack);
+    for (int b = 0; b < N; ++b) TakeState(pack, b, runs[b]->lanes());
+}
+
+}  // namespace
+
 void TyreSolver::StepTogether(std::span<const Job> jobs, float dt) {
     BodyRun runs[kBodiesAtOnce];
     size_t next = 0;
@@ -515,8 +610,19 @@ void TyreSolver::StepTogether(std::span<const Job> jobs, float dt) {
                 runs[count++].Begin(*job.body, job.linearAcceleration, job.angularAcceleration, job.wheels, dt,
                                     substeps);
         }
-        for (int s = 0; s < substeps; ++s)
-            for (size_t b = 0; b < count; ++b) runs[b].SubStep();
+        // Bodies of up to four wheels share their lanes' arithmetic; any others step on their own.
+        BodyRun* packed[kBodiesAtOnce];
+        int inPack = 0;
+        for (size_t b = 0; b < count; ++b) {
+            if (runs[b].FitsOneGroup())
+                packed[inPack++] = &runs[b];
+            else
+                for (int s = 0; s < substeps; ++s) runs[b].SubStep();
+        }
+        int b = 0;
+        for (; b + 2 <= inPack; b += 2) SubStepsTogether<2>(packed + b, substeps);
+        if (b < inPack)
+            SubStepsTogether<1>(packed + b, substeps);
         for (size_t b = 0; b < count; ++b) runs[b].End();
     }
 }
