@@ -8,6 +8,10 @@
 #include "engine/physics/TyreLanes.h"
 #include "engine/physics/TyreModel.h"
 
+// The eight-lane packs below are always inlined into the one function built for eight-wide
+// arithmetic, never passed between functions, so the note on their calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace engine {
 
 Vector3 TyreBody::InverseInertiaTimes(Vector3 w) const {
@@ -173,12 +177,12 @@ namespace {
 // takes is kept), so the results agree with it bit for bit. Several bodies' four wheels go through
 // the same code at once as groups of a pack (see lanes::Pack), each group on its own.
 using lanes::Abs, lanes::Any, lanes::Clamp, lanes::Max, lanes::Select, lanes::Sign, lanes::Splat, lanes::Sqrt;
-using lanes::F4, lanes::M4, lanes::MaskPack, lanes::Pack;
+using lanes::F4, lanes::F8, lanes::M4, lanes::MaskPack, lanes::Pack;
 
-template <int N>
-ENGINE_LANES_INLINE Pack<N> StoppingForces(const Pack<N>& speed, const Pack<N>& hk, const Pack<N>& limit) {
-    Pack<N> held = Clamp(speed / hk, -limit, limit);
-    Pack<N> full = Select(speed > 0.0f, limit, Select(speed < 0.0f, -limit, Splat(0.0f)));
+template <int N, class V>
+ENGINE_LANES_INLINE Pack<N, V> StoppingForces(const Pack<N, V>& speed, const Pack<N, V>& hk, const Pack<N, V>& limit) {
+    Pack<N, V> held = Clamp(speed / hk, -limit, limit);
+    Pack<N, V> full = Select(speed > 0.0f, limit, Select(speed < 0.0f, -limit, 0.0f));
     return Select(hk > 1e-12f, held, full);
 }
 
@@ -186,34 +190,34 @@ inline F4 To4(Vector3 v) {
     return F4{v.x, v.y, v.z, 0.0f};
 }
 
-template <int N>
+template <int N, class V>
 struct CurvesOf {
-    Pack<N> extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
+    Pack<N, V> extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
     // Worked out once a step from the above: the peak slip kept off 0, the falling segment's width
     // and height.
-    Pack<N> peakSlip, fallWidth, fallHeight;
+    Pack<N, V> peakSlip, fallWidth, fallHeight;
     void Prepare() {
-        peakSlip = Max(extremumSlip, Splat(1e-6f));
+        peakSlip = Max(extremumSlip, 1e-6f);
         fallWidth = asymptoteSlip - peakSlip;
         fallHeight = asymptoteValue - extremumValue;
     }
 };
 
 // WheelFrictionCurve::Evaluate per lane; a segment no `live` lane is on is left out.
-template <int N>
-ENGINE_LANES_INLINE Pack<N> Evaluate(const CurvesOf<N>& c, const Pack<N>& slip, const MaskPack<N>& live) {
-    Pack<N> s = Abs(slip);
-    const Pack<N>& es = c.peakSlip;
-    const MaskPack<N> rises = s < es, falls = ~rises & (s < c.asymptoteSlip);
-    Pack<N> value = c.asymptoteValue;
+template <int N, class V>
+ENGINE_LANES_INLINE Pack<N, V> Evaluate(const CurvesOf<N, V>& c, const Pack<N, V>& slip, const MaskPack<N, V>& live) {
+    Pack<N, V> s = Abs(slip);
+    const Pack<N, V>& es = c.peakSlip;
+    const MaskPack<N, V> rises = s < es, falls = ~rises & (s < c.asymptoteSlip);
+    Pack<N, V> value = c.asymptoteValue;
     if (Any(falls & live)) {
-        Pack<N> t2 = (s - es) / c.fallWidth;
-        Pack<N> falling = c.extremumValue + c.fallHeight * t2 * t2 * (3.0f - 2.0f * t2);
+        Pack<N, V> t2 = (s - es) / c.fallWidth;
+        Pack<N, V> falling = c.extremumValue + c.fallHeight * t2 * t2 * (3.0f - 2.0f * t2);
         value = Select(falls, falling, value);
     }
     if (Any(rises & live)) {
-        Pack<N> t1 = s / es;
-        Pack<N> rising = c.extremumValue * t1 * (2.0f - t1);
+        Pack<N, V> t1 = s / es;
+        Pack<N, V> rising = c.extremumValue * t1 * (2.0f - t1);
         value = Select(rises, rising, value);
     }
     value *= c.stiffness;
@@ -221,20 +225,21 @@ ENGINE_LANES_INLINE Pack<N> Evaluate(const CurvesOf<N>& c, const Pack<N>& slip, 
 }
 
 // Four wheels' step terms and state, one lane each, for each of N bodies (one group each). Lanes
-// past a body's last wheel stay idle (unloaded, no torque) and are never read back.
-template <int N>
+// past a body's last wheel stay idle (unloaded, no torque) and are never read back. With eight-lane
+// vectors each holds two bodies (quarters 0 and 1).
+template <int N, class V>
 struct LanesOf {
-    int count[N] = {};
-    Pack<N> inertia, brakeImpulse, brakeSpin, motorSpin, dampingDivisor, wheelTerm;
-    Pack<N> radius, load, hkx, hky, hkxWheel, peakX, peakY, forwardScale, sidewaysScale;
-    Pack<N> armX, armY, armZ, groundX, groundY, groundZ;
-    Pack<N> forwardX, forwardY, forwardZ, sidewaysX, sidewaysY, sidewaysZ;
-    CurvesOf<N> forwardCurve, sidewaysCurve;
-    MaskPack<N> loaded, braking;
+    int count = 0;  // wheels, in a body's own lanes
+    Pack<N, V> inertia, brakeImpulse, brakeSpin, motorSpin, dampingDivisor, wheelTerm;
+    Pack<N, V> radius, load, hkx, hky, hkxWheel, peakX, peakY, forwardScale, sidewaysScale;
+    Pack<N, V> armX, armY, armZ, groundX, groundY, groundZ;
+    Pack<N, V> forwardX, forwardY, forwardZ, sidewaysX, sidewaysY, sidewaysZ;
+    CurvesOf<N, V> forwardCurve, sidewaysCurve;
+    MaskPack<N, V> loaded, braking;
     bool anyBraking = false;
-    Pack<N> omega, forwardSlip, sidewaysSlip;  // state and results of the last sub-step
+    Pack<N, V> omega, forwardSlip, sidewaysSlip;  // state and results of the last sub-step
 };
-using Lanes = LanesOf<1>;
+using Lanes = LanesOf<1, F4>;
 
 // Every per-lane field of LanesOf, for moving one body's group between packs.
 #define ENGINE_TYRE_LANE_FIELDS(X)                                                                   \
@@ -249,27 +254,28 @@ using Lanes = LanesOf<1>;
     X(sidewaysCurve.peakSlip) X(sidewaysCurve.fallWidth) X(sidewaysCurve.fallHeight) X(loaded)       \
     X(braking) X(omega) X(forwardSlip) X(sidewaysSlip)
 
-// One body's lanes into group `b` of a pack.
-template <int N>
-void PutGroup(LanesOf<N>& pack, int b, const Lanes& l) {
-#define ENGINE_TYRE_PUT(f) pack.f.g[b] = l.f.g[0];
+// One body's lanes into slot `b` of a pack: quarter b % K of vector b / K, K bodies a vector.
+template <int N, class V>
+void PutBody(LanesOf<N, V>& pack, int b, const Lanes& l) {
+    constexpr int K = lanes::LaneTraits<V>::kQuarters;
+#define ENGINE_TYRE_PUT(f) lanes::SetQuarter(pack.f.g[b / K], b % K, l.f.g[0]);
     ENGINE_TYRE_LANE_FIELDS(ENGINE_TYRE_PUT)
 #undef ENGINE_TYRE_PUT
-    pack.count[b] = l.count[0];
     pack.anyBraking = pack.anyBraking || l.anyBraking;
 }
 
-// The state a sub-step changes, from group `b` of a pack back to the body's own lanes.
-template <int N>
-void TakeState(const LanesOf<N>& pack, int b, Lanes& l) {
-    l.omega.g[0] = pack.omega.g[b];
-    l.forwardSlip.g[0] = pack.forwardSlip.g[b];
-    l.sidewaysSlip.g[0] = pack.sidewaysSlip.g[b];
+// The state a sub-step changes, from slot `b` of a pack back to the body's own lanes.
+template <int N, class V>
+void TakeState(const LanesOf<N, V>& pack, int b, Lanes& l) {
+    constexpr int K = lanes::LaneTraits<V>::kQuarters;
+    l.omega.g[0] = lanes::Quarter(pack.omega.g[b / K], b % K);
+    l.forwardSlip.g[0] = lanes::Quarter(pack.forwardSlip.g[b / K], b % K);
+    l.sidewaysSlip.g[0] = lanes::Quarter(pack.sidewaysSlip.g[b / K], b % K);
 }
 
 void Load(Lanes& l, std::span<TyreContact> wheels, const WheelStepTerms* terms) {
     l = Lanes{};
-    const int count = l.count[0] = static_cast<int>(wheels.size());
+    const int count = l.count = static_cast<int>(wheels.size());
     l.inertia = l.dampingDivisor = l.radius = l.forwardScale = l.sidewaysScale = Pack<1>(1.0f);
     for (int i = 0; i < count; ++i) {
         const TyreContact& w = wheels[static_cast<size_t>(i)];
@@ -297,8 +303,8 @@ void Load(Lanes& l, std::span<TyreContact> wheels, const WheelStepTerms* terms) 
         l.sidewaysZ.g[0][i] = w.sideways.z;
         const WheelFrictionCurve& f = w.forwardFriction;
         const WheelFrictionCurve& s = w.sidewaysFriction;
-        CurvesOf<1>& fc = l.forwardCurve;
-        CurvesOf<1>& sc = l.sidewaysCurve;
+        CurvesOf<1, F4>& fc = l.forwardCurve;
+        CurvesOf<1, F4>& sc = l.sidewaysCurve;
         fc.extremumSlip.g[0][i] = f.extremumSlip, fc.extremumValue.g[0][i] = f.extremumValue;
         fc.asymptoteSlip.g[0][i] = f.asymptoteSlip, fc.asymptoteValue.g[0][i] = f.asymptoteValue;
         fc.stiffness.g[0][i] = f.stiffness;
@@ -316,17 +322,17 @@ void Load(Lanes& l, std::span<TyreContact> wheels, const WheelStepTerms* terms) 
 
 // SolveWheel for every lane of every group at once; `v` and `w` are each group's body velocities
 // (every lane of a group alike). The forces land in outX, outY.
-template <int N>
-ENGINE_LANES_INLINE void SolveLanes(const Pack<N> (&v)[3], const Pack<N> (&w)[3], LanesOf<N>& l, float h, Pack<N>& outX,
-                Pack<N>& outY) {
-    using P = Pack<N>;
-    using MP = MaskPack<N>;
+template <int N, class V>
+ENGINE_LANES_INLINE void SolveLanes(const Pack<N, V> (&v)[3], const Pack<N, V> (&w)[3], LanesOf<N, V>& l, float h, Pack<N, V>& outX,
+                Pack<N, V>& outY) {
+    using P = Pack<N, V>;
+    using MP = MaskPack<N, V>;
     P omega = l.omega + l.motorSpin;
     omega /= l.dampingDivisor;
 
     // Free wheels: the brake stops them but never turns them backwards.
     const P spin = l.inertia * omega;
-    const P omegaFree = Select(Abs(spin) <= l.brakeImpulse, Splat(0.0f), omega - Sign(omega) * l.brakeSpin);
+    const P omegaFree = Select(Abs(spin) <= l.brakeImpulse, 0.0f, omega - Sign(omega) * l.brakeSpin);
 
     // Wheels on the ground.
     const P vcx = (v[0] + (w[1] * l.armZ - w[2] * l.armY)) - l.groundX;
@@ -337,7 +343,7 @@ ENGINE_LANES_INLINE void SolveLanes(const Pack<N> (&v)[3], const Pack<N> (&w)[3]
     const P& r = l.radius;
 
     const P surface = omega * r;
-    const P reference = Max(Abs(vx), Splat(tyre::kLowSpeed));
+    const P reference = Max(Abs(vx), tyre::kLowSpeed);
     const P forwardSlip = (surface - vx) / reference;
     // tyre::SlipAngle.
     const P sidewaysSlip = lanes::CopySign(lanes::ArcTangent(Abs(vy / reference)), vy);
@@ -348,15 +354,15 @@ ENGINE_LANES_INLINE void SolveLanes(const Pack<N> (&v)[3], const Pack<N> (&w)[3]
     const P rho = Sqrt(sx * sx + sy * sy);
     const MP noSlip = rho < 1e-9f;
     const P muX =
-        Select(noSlip, Splat(0.0f), Evaluate(l.forwardCurve, rho * l.forwardCurve.extremumSlip, l.loaded) * (sx / rho));
-    const P muY = Select(noSlip, Splat(0.0f),
+        Select(noSlip, 0.0f, Evaluate(l.forwardCurve, rho * l.forwardCurve.extremumSlip, l.loaded) * (sx / rho));
+    const P muY = Select(noSlip, 0.0f,
                          -(Evaluate(l.sidewaysCurve, rho * l.sidewaysCurve.extremumSlip, l.loaded) * (sy / rho)));
 
     // tyre::StaticGripWeight.
     P u = Abs(vx);
     u = Max(u, Abs(surface));
     u = Max(u, Abs(vy));
-    const P grip = Clamp(1.0f - u / tyre::kLowSpeed, Splat(0.0f), Splat(1.0f));
+    const P grip = Clamp(1.0f - u / tyre::kLowSpeed, 0.0f, 1.0f);
     const P limitX = Max(Abs(muX) * l.load, l.peakX * grip);
     const P limitY = Max(Abs(muY) * l.load, l.peakY * grip);
 
@@ -376,9 +382,9 @@ ENGINE_LANES_INLINE void SolveLanes(const Pack<N> (&v)[3], const Pack<N> (&w)[3]
         const P omegaBraked = omega - dir * l.brakeSpin;
         const P slipping = StoppingForces(omegaBraked * r - vx, l.hkxWheel, limitX);
         P omegaSlipping = omegaBraked - slipping * r * h / l.inertia;
-        omegaSlipping = Select(dir * omegaSlipping < 0.0f, Splat(0.0f), omegaSlipping);
+        omegaSlipping = Select(dir * omegaSlipping < 0.0f, 0.0f, omegaSlipping);
         forceX = Select(l.braking, Select(locks, held, slipping), forceX);
-        omegaGrounded = Select(l.braking, Select(locks, Splat(0.0f), omegaSlipping), omegaGrounded);
+        omegaGrounded = Select(l.braking, Select(locks, 0.0f, omegaSlipping), omegaGrounded);
     }
 
     // tyre::ClampToEllipse; the scaling back and the flat case only where a wheel needs them.
@@ -393,21 +399,21 @@ ENGINE_LANES_INLINE void SolveLanes(const Pack<N> (&v)[3], const Pack<N> (&w)[3]
         clampedY = Select(outside, forceY * k, clampedY);
     }
     if (Any(flat & l.loaded)) {
-        clampedX = Select(flat, Select(l.peakX > 0.0f, Clamp(forceX, -l.peakX, l.peakX), Splat(0.0f)), clampedX);
-        clampedY = Select(flat, Select(l.peakY > 0.0f, Clamp(forceY, -l.peakY, l.peakY), Splat(0.0f)), clampedY);
+        clampedX = Select(flat, Select(l.peakX > 0.0f, Clamp(forceX, -l.peakX, l.peakX), 0.0f), clampedX);
+        clampedY = Select(flat, Select(l.peakY > 0.0f, Clamp(forceY, -l.peakY, l.peakY), 0.0f), clampedY);
     }
     omegaGrounded = Select(~locks & (clampedX != forceX),
                            omegaGrounded + (forceX - clampedX) * r * h / l.inertia, omegaGrounded);
 
     l.omega = Select(l.loaded, omegaGrounded, omegaFree);
-    l.forwardSlip = Select(l.loaded, forwardSlip, Splat(0.0f));
-    l.sidewaysSlip = Select(l.loaded, sidewaysSlip, Splat(0.0f));
-    outX = Select(l.loaded, clampedX, Splat(0.0f));
-    outY = Select(l.loaded, clampedY, Splat(0.0f));
+    l.forwardSlip = Select(l.loaded, forwardSlip, 0.0f);
+    l.sidewaysSlip = Select(l.loaded, sidewaysSlip, 0.0f);
+    outX = Select(l.loaded, clampedX, 0.0f);
+    outY = Select(l.loaded, clampedY, 0.0f);
 }
 
 void Store(const Lanes& l, std::span<TyreContact> wheels) {
-    for (int i = 0; i < l.count[0]; ++i) {
+    for (int i = 0; i < l.count; ++i) {
         TyreContact& w = wheels[static_cast<size_t>(i)];
         w.angularVelocity = l.omega.g[0][i];
         w.forwardSlip = l.forwardSlip.g[0][i];
@@ -432,9 +438,9 @@ public:
     bool FitsOneGroup() const { return laneGroups_ == 1 && held_ == wheels_.size(); }
     const Lanes& lanes() const { return lanes_[0]; }
     Lanes& lanes() { return lanes_[0]; }
-    // Several such bodies through one sub-step at once, their lanes in `pack` (group b for runs[b]).
-    template <int N>
-    static void SubStepTogether(BodyRun* const* runs, LanesOf<N>& pack);
+    // `count` such bodies through one sub-step at once, their lanes in `pack` (slot b for runs[b]).
+    template <int N, class V>
+    static ENGINE_LANES_INLINE void SubStepTogether(BodyRun* const* runs, int count, LanesOf<N, V>& pack);
 
 private:
     // The sub-step's start: the body's velocities moved on by gravity and the suspension.
@@ -524,7 +530,7 @@ void BodyRun::SubStep() {
     for (size_t g = 0; g < laneGroups_; ++g) {
         Pack<1> outX, outY;
         SolveLanes(vp, wp, lanes_[g], h, outX, outY);
-        for (int i = 0; i < lanes_[g].count[0]; ++i) fx[g * 4 + i] = outX.g[0][i], fy[g * 4 + i] = outY.g[0][i];
+        for (int i = 0; i < lanes_[g].count; ++i) fx[g * 4 + i] = outX.g[0][i], fy[g * 4 + i] = outY.g[0][i];
     }
     // More wheels than the lanes hold: those apply at once (sequentially).
     if (held_ < wheels_.size()) {
@@ -543,21 +549,34 @@ void BodyRun::SubStep() {
     for (size_t k = 0; k < held_; ++k) Apply(k, fx[k], fy[k]);
 }
 
-template <int N>
-void BodyRun::SubStepTogether(BodyRun* const* runs, LanesOf<N>& pack) {
-    Pack<N> v[3], w[3];
-    for (int b = 0; b < N; ++b) {
-        BodyRun& run = *runs[b];
-        run.Advance();
-        for (int c = 0; c < 3; ++c) v[c].g[b] = Splat(run.velocity_[c]), w[c].g[b] = Splat(run.angularVelocity_[c]);
+template <int N, class V>
+ENGINE_LANES_INLINE void BodyRun::SubStepTogether(BodyRun* const* runs, int count, LanesOf<N, V>& pack) {
+    constexpr int kSlots = N * lanes::LaneTraits<V>::kQuarters;
+    F4 quarters[6][kSlots];  // each slot's body velocities in every lane; slots past `count` idle
+    for (int b = 0; b < kSlots; ++b) {
+        if (b < count) {
+            BodyRun& run = *runs[b];
+            run.Advance();
+            for (int c = 0; c < 3; ++c) {
+                quarters[c][b] = Splat(run.velocity_[c]);
+                quarters[3 + c][b] = Splat(run.angularVelocity_[c]);
+            }
+        } else {
+            for (auto& q : quarters) q[b] = Splat(0.0f);
+        }
     }
-    Pack<N> outX, outY;
+    Pack<N, V> v[3], w[3];
+    for (int c = 0; c < 3; ++c) lanes::FromQuarters(v[c], quarters[c]), lanes::FromQuarters(w[c], quarters[3 + c]);
+    Pack<N, V> outX, outY;
     SolveLanes(v, w, pack, runs[0]->h_, outX, outY);
+    F4 fx[kSlots], fy[kSlots];
+    lanes::ToQuarters(outX, fx);
+    lanes::ToQuarters(outY, fy);
     // Wheel by wheel, each body's impulses in its own wheels' order.
     for (size_t k = 0; k < 4; ++k)
-        for (int b = 0; b < N; ++b)
+        for (int b = 0; b < count; ++b)
             if (k < runs[b]->held_)
-                runs[b]->Apply(k, outX.g[b][k], outY.g[b][k]);
+                runs[b]->Apply(k, fx[b][k], fy[b][k]);
 }
 
 void BodyRun::End() {
@@ -584,13 +603,42 @@ void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angula
 
 namespace {
 
-// The bodies of `runs` that fit one group of lanes through all their sub-steps side by side.
-template <int N>
-void SubStepsTogether(BodyRun* const* runs, int substeps) {
-    LanesOf<N> pack;
-    for (int b = 0; b < N; ++b) PutGroup(pack, b, runs[b]->lanes());
-    for (int s = 0; s < substeps; ++s) BodyRun::SubStepTogether<N>(runs, pack);
-    for (int b = 0; b < N; ++b) TakeState(pack, b, runs[b]->lanes());
+// `count` bodies of `runs` that fit one group of lanes each, through all their sub-steps side by
+// side in a pack of N vectors of V (room for at least `count`; slots past it stay idle).
+template <int N, class V>
+ENGINE_LANES_INLINE void SubStepsTogether(BodyRun* const* runs, int count, int substeps) {
+    static const Lanes idle = [] {
+        Lanes l;
+        Load(l, {}, nullptr);
+        return l;
+    }();
+    LanesOf<N, V> pack;
+    for (int b = 0; b < N * lanes::LaneTraits<V>::kQuarters; ++b) PutBody(pack, b, b < count ? runs[b]->lanes() : idle);
+    for (int s = 0; s < substeps; ++s) BodyRun::SubStepTogether(runs, count, pack);
+    for (int b = 0; b < count; ++b) TakeState(pack, b, runs[b]->lanes());
+}
+
+// Up to four bodies at once. Two bodies a vector of eight lanes where the processor has them (the
+// same operations, so the same bits, as with four lanes), else four-lane vectors two at a time.
+#if defined(__x86_64__) || defined(__i386__)
+#define ENGINE_TYRE_WIDE 1
+__attribute__((target("avx2"))) void SubStepsWide(BodyRun* const* runs, int count, int substeps) {
+    if (count <= 2)
+        SubStepsTogether<1, F8>(runs, count, substeps);
+    else
+        SubStepsTogether<2, F8>(runs, count, substeps);
+}
+bool HasWideLanes() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
+void SubStepsNarrow(BodyRun* const* runs, int count, int substeps) {
+    int b = 0;
+    for (; b + 2 <= count; b += 2) SubStepsTogether<2, F4>(runs + b, 2, substeps);
+    if (b < count)
+        SubStepsTogether<1, F4>(runs + b, 1, substeps);
 }
 
 }  // namespace
@@ -619,10 +667,14 @@ void TyreSolver::StepTogether(std::span<const Job> jobs, float dt) {
             else
                 for (int s = 0; s < substeps; ++s) runs[b].SubStep();
         }
-        int b = 0;
-        for (; b + 2 <= inPack; b += 2) SubStepsTogether<2>(packed + b, substeps);
-        if (b < inPack)
-            SubStepsTogether<1>(packed + b, substeps);
+        if (inPack > 0) {
+#if ENGINE_TYRE_WIDE
+            if (HasWideLanes())
+                SubStepsWide(packed, inPack, substeps);
+            else
+#endif
+                SubStepsNarrow(packed, inPack, substeps);
+        }
         for (size_t b = 0; b < count; ++b) runs[b].End();
     }
 }
