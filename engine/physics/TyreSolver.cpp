@@ -628,9 +628,10 @@ __attribute__((target("avx2"))) void SubStepsWide(BodyRun* const* runs, int coun
     else
         SubStepsTogether<2, F8>(runs, count, substeps);
 }
+bool wideLanesAllowed = true;
 bool HasWideLanes() {
     static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
+    return wide && wideLanesAllowed;
 }
 #endif
 
@@ -642,6 +643,14 @@ void SubStepsNarrow(BodyRun* const* runs, int count, int substeps) {
 }
 
 }  // namespace
+
+void TyreSolver::AllowWideLanes(bool allowed) {
+#if ENGINE_TYRE_WIDE
+    wideLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
 
 void TyreSolver::StepTogether(std::span<const Job> jobs, float dt) {
     BodyRun runs[kBodiesAtOnce];
