@@ -439,8 +439,14 @@ public:
     const Lanes& lanes() const { return lanes_[0]; }
     Lanes& lanes() { return lanes_[0]; }
     // `count` such bodies through one sub-step at once, their lanes in `pack` (slot b for runs[b]).
+    // The bodies' velocities are `velocity` and `spin` (slot b for runs[b]) meanwhile, kept out of
+    // the runs so that they stay in registers from one sub-step to the next.
     template <int N, class V>
-    static ENGINE_LANES_INLINE void SubStepTogether(BodyRun* const* runs, int count, LanesOf<N, V>& pack);
+    static ENGINE_LANES_INLINE void SubStepTogether(BodyRun* const* runs, int count, LanesOf<N, V>& pack,
+                                                    F4* velocity, F4* spin);
+    // Velocities in and out of the run, for SubStepTogether.
+    void GetVelocities(F4& velocity, F4& spin) const { velocity = velocity_, spin = angularVelocity_; }
+    void SetVelocities(F4 velocity, F4 spin) { velocity_ = velocity, angularVelocity_ = spin; }
 
 private:
     // The sub-step's start: the body's velocities moved on by gravity and the suspension.
@@ -550,16 +556,18 @@ void BodyRun::SubStep() {
 }
 
 template <int N, class V>
-ENGINE_LANES_INLINE void BodyRun::SubStepTogether(BodyRun* const* runs, int count, LanesOf<N, V>& pack) {
+ENGINE_LANES_INLINE void BodyRun::SubStepTogether(BodyRun* const* runs, int count, LanesOf<N, V>& pack, F4* velocity,
+                                                  F4* spin) {
     constexpr int kSlots = N * lanes::LaneTraits<V>::kQuarters;
     F4 quarters[6][kSlots];  // each slot's body velocities in every lane; slots past `count` idle
     for (int b = 0; b < kSlots; ++b) {
         if (b < count) {
-            BodyRun& run = *runs[b];
-            run.Advance();
+            // Advance.
+            velocity[b] += runs[b]->velocityPerSubstep_;
+            spin[b] += runs[b]->spinPerSubstep_;
             for (int c = 0; c < 3; ++c) {
-                quarters[c][b] = Splat(run.velocity_[c]);
-                quarters[3 + c][b] = Splat(run.angularVelocity_[c]);
+                quarters[c][b] = Splat(velocity[b][c]);
+                quarters[3 + c][b] = Splat(spin[b][c]);
             }
         } else {
             for (auto& q : quarters) q[b] = Splat(0.0f);
@@ -572,11 +580,22 @@ ENGINE_LANES_INLINE void BodyRun::SubStepTogether(BodyRun* const* runs, int coun
     F4 fx[kSlots], fy[kSlots];
     lanes::ToQuarters(outX, fx);
     lanes::ToQuarters(outY, fy);
-    // Wheel by wheel, each body's impulses in its own wheels' order.
+    // Apply, wheel by wheel, each body's impulses in its own wheels' order.
     for (size_t k = 0; k < 4; ++k)
-        for (int b = 0; b < count; ++b)
-            if (k < runs[b]->held_)
-                runs[b]->Apply(k, fx[b][k], fy[b][k]);
+        for (int b = 0; b < kSlots; ++b) {
+            if (b >= count || k >= runs[b]->held_)
+                continue;
+            BodyRun& run = *runs[b];
+            const float x = fx[b][k], y = fy[b][k];
+            if (x == 0.0f && y == 0.0f)
+                continue;
+            const float h = run.h_;
+            const float jx = x * h, jy = y * h;
+            const F4 j = run.forward_[k] * jx + run.sideways_[k] * jy;
+            run.impulse_[k] += j;
+            velocity[b] += j * run.body_->inverseMass;
+            spin[b] += run.spinPerForward_[k] * jx + run.spinPerSideways_[k] * jy;
+        }
 }
 
 void BodyRun::End() {
@@ -612,10 +631,19 @@ ENGINE_LANES_INLINE void SubStepsTogether(BodyRun* const* runs, int count, int s
         Load(l, {}, nullptr);
         return l;
     }();
+    constexpr int kSlots = N * lanes::LaneTraits<V>::kQuarters;
     LanesOf<N, V> pack;
-    for (int b = 0; b < N * lanes::LaneTraits<V>::kQuarters; ++b) PutBody(pack, b, b < count ? runs[b]->lanes() : idle);
-    for (int s = 0; s < substeps; ++s) BodyRun::SubStepTogether(runs, count, pack);
-    for (int b = 0; b < count; ++b) TakeState(pack, b, runs[b]->lanes());
+    F4 velocity[kSlots], spin[kSlots];
+    for (int b = 0; b < kSlots; ++b) {
+        PutBody(pack, b, b < count ? runs[b]->lanes() : idle);
+        if (b < count)
+            runs[b]->GetVelocities(velocity[b], spin[b]);
+    }
+    for (int s = 0; s < substeps; ++s) BodyRun::SubStepTogether(runs, count, pack, velocity, spin);
+    for (int b = 0; b < count; ++b) {
+        TakeState(pack, b, runs[b]->lanes());
+        runs[b]->SetVelocities(velocity[b], spin[b]);
+    }
 }
 
 // Up to four bodies at once. Two bodies a vector of eight lanes where the processor has them (the
@@ -623,7 +651,9 @@ ENGINE_LANES_INLINE void SubStepsTogether(BodyRun* const* runs, int count, int s
 #if defined(__x86_64__) || defined(__i386__)
 #define ENGINE_TYRE_WIDE 1
 __attribute__((target("avx2"))) void SubStepsWide(BodyRun* const* runs, int count, int substeps) {
-    if (count <= 2)
+    if (count == 1)
+        SubStepsTogether<1, F4>(runs, count, substeps);  // half an eight-lane vector would idle
+    else if (count == 2)
         SubStepsTogether<1, F8>(runs, count, substeps);
     else
         SubStepsTogether<2, F8>(runs, count, substeps);
