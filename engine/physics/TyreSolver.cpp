@@ -323,8 +323,8 @@ void Load(Lanes& l, std::span<TyreContact> wheels, const WheelStepTerms* terms) 
 // SolveWheel for every lane of every group at once; `v` and `w` are each group's body velocities
 // (every lane of a group alike). The forces land in outX, outY.
 template <int N, class V>
-ENGINE_LANES_INLINE void SolveLanes(const Pack<N, V> (&v)[3], const Pack<N, V> (&w)[3], LanesOf<N, V>& l, float h, Pack<N, V>& outX,
-                Pack<N, V>& outY) {
+ENGINE_LANES_INLINE void SolveLanes(const Pack<N, V> (&v)[3], const Pack<N, V> (&w)[3], LanesOf<N, V>& l, float h,
+                                    Pack<N, V>& outX, Pack<N, V>& outY) {
     using P = Pack<N, V>;
     using MP = MaskPack<N, V>;
     P omega = l.omega + l.motorSpin;
