@@ -1,11 +1,13 @@
 // One fixed step (0.02 s) of a 1,200 kg box on four wheels: our wheel colliders at 100 sub-steps,
-// next to the same box on Bullet's own ray-cast vehicle. Both figures include the world step.
+// next to the same box on Bullet's own ray-cast vehicle. Both figures include the world step. Then
+// the tyre solver alone for a few cars at once.
 //   bench_wheel_collider --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -13,6 +15,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TyreSolver.h"
 #include "engine/physics/WheelCollider.h"
 
 using namespace engine;
@@ -129,6 +132,49 @@ void BulletRaycastVehicleStep(benchmark::State& state) {
     world.removeRigidBody(&groundBody);
 }
 BENCHMARK(BulletRaycastVehicleStep)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The tyre solver alone: one fixed step of `range(0)` cars (four grounded wheels each, 100
+// sub-steps, pulling away through a gentle curve) stepped together, as the wheel groups hand them
+// over. With eight-wide vectors where the processor has them (`range(1)` 1) or four-wide only (0).
+void TyreSolverStep(benchmark::State& state) {
+    const int cars = static_cast<int>(state.range(0));
+    TyreSolver::AllowWideLanes(state.range(1) != 0);
+    std::vector<TyreBody> bodies(static_cast<size_t>(cars));
+    std::vector<std::vector<TyreContact>> wheels(static_cast<size_t>(cars));
+    std::vector<TyreSolver::Job> jobs;
+    for (int c = 0; c < cars; ++c) {
+        TyreBody& b = bodies[static_cast<size_t>(c)];
+        b.inverseMass = 1.0f / kMass;
+        b.inverseInertia = {1.0f / 1500.0f, 1.0f / 1700.0f, 1.0f / 600.0f};
+        b.centerOfMass = {4.0f * float(c), 0.5f, 0.0f};
+        b.velocity = {0.0f, 0.0f, 8.0f + float(c)};
+        for (int i = 0; i < 4; ++i) {
+            TyreContact w;
+            w.radius = kRadius;
+            w.inertia = 1.2f;
+            w.dampingRate = 0.25f;
+            w.motorTorque = i >= 2 ? 400.0f : 0.0f;
+            w.forwardFriction = WheelFrictionCurve::DefaultForward();
+            w.sidewaysFriction = WheelFrictionCurve::DefaultSideways();
+            w.grounded = true;
+            w.load = kMass * 9.81f / 4.0f;
+            w.point = b.centerOfMass + kCorners[i] - Vector3(0, 0.5f, 0);
+            w.applicationPoint = w.point + Vector3(0, 0.1f, 0);
+            w.forward = Quaternion::Euler(0.0f, i < 2 ? 3.0f : 0.0f, 0.0f) * Vector3::forward();
+            w.sideways = Vector3::Cross(Vector3::up(), w.forward);
+            w.angularVelocity = b.velocity.z / kRadius;
+            wheels[static_cast<size_t>(c)].push_back(w);
+        }
+        jobs.push_back({&b, Vector3(0, 0, 0), Vector3(0, 0, 0), wheels[static_cast<size_t>(c)], 100});
+    }
+    for (auto _ : state) {
+        TyreSolver::StepTogether(jobs, kDt);
+        benchmark::ClobberMemory();
+    }
+    TyreSolver::AllowWideLanes(true);
+    state.counters["cars"] = cars;
+}
+BENCHMARK(TyreSolverStep)->ArgsProduct({{1, 2, 3, 4, 100}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

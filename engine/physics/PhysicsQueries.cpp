@@ -1,4 +1,6 @@
 // Ray casts against the world.
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -271,6 +273,144 @@ struct LeafCollector : btDbvt::ICollide {
     }
 };
 
+// The leaves of a triangle mesh's tree near a few rays, found with one walk of the tree for all of
+// them; each ray then meets exactly the triangles Bullet's own walk of the tree for that ray would
+// (the same test of each leaf's box, the same triangles in the same order, hits reported the same
+// way), without walking the tree again. A short ray's walk spends most of its time going down the
+// tree, which the rays of one wheel group share.
+class MeshNearRays {
+public:
+    static constexpr int kMaxLeaves = 128;
+
+    // False when the mesh is not one this can take (then each ray walks the tree on its own): not a
+    // quantized tree, or more leaves near the rays than it holds.
+    bool Gather(const btCollisionObject* o, const RayCollector* rays, const bool* live, size_t count) {
+        object_ = o;
+        mesh_ = static_cast<const btBvhTriangleMeshShape*>(o->getCollisionShape());
+        bvh_ = const_cast<btBvhTriangleMeshShape*>(mesh_)->getOptimizedBvh();
+        if (!bvh_ || !bvh_->isQuantized())
+            return false;
+        const btTransform toLocal = o->getWorldTransform().inverse();
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+        for (size_t i = 0; i < count; ++i) {
+            if (!live[i])
+                continue;
+            const btVector3 from = toLocal * rays[i].from, to = toLocal * rays[i].to;
+            lo.setMin(from), lo.setMin(to), hi.setMax(from), hi.setMax(to);
+        }
+        unsigned short qlo[3], qhi[3];
+        bvh_->quantizeWithClamp(qlo, lo, 0);
+        bvh_->quantizeWithClamp(qhi, hi, 1);
+        // The stackless walk of the tree Bullet's box queries make: a node whose box misses is
+        // skipped with everything below it. Every leaf a ray's own walk reaches meets this box.
+        const btQuantizedBvhNode* nodes = &bvh_->getQuantizedNodeArray()[0];
+        const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+        count_ = 0;
+        for (int index = 0; index < end;) {
+            const btQuantizedBvhNode& node = nodes[index];
+            const bool overlap =
+                testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node.m_quantizedAabbMin, node.m_quantizedAabbMax);
+            const bool leaf = node.isLeafNode();
+            if (leaf && overlap) {
+                if (count_ == kMaxLeaves)
+                    return false;
+                leaves_[count_++] = &node;
+            }
+            index += overlap || leaf ? 1 : node.getEscapeIndex();
+        }
+        return true;
+    }
+
+    const btCollisionObject* object() const { return object_; }
+
+    // What btCollisionWorld::rayTestSingle does for one ray and this mesh.
+    void Cast(RayCollector& rc) const {
+        const btTransform& pose = object_->getWorldTransform();
+        const btTransform toLocal = pose.inverse();
+        const btVector3 from = toLocal * rc.from, to = toLocal * rc.to;
+        Bridge bridge(from, to, rc, object_, pose);
+        bridge.m_hitFraction = rc.m_closestHitFraction;
+        // The ray's own walk: its box against each node's quantized box, then the slab test against
+        // the node's box.
+        btVector3 direction = to - from;
+        direction.normalize();
+        const btScalar lambdaMax = direction.dot(to - from);
+        for (int i = 0; i < 3; ++i)
+            direction[i] = direction[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[i];
+        const unsigned int sign[3] = {direction[0] < 0.0, direction[1] < 0.0, direction[2] < 0.0};
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        unsigned short qlo[3], qhi[3];
+        bvh_->quantizeWithClamp(qlo, lo, 0);
+        bvh_->quantizeWithClamp(qhi, hi, 1);
+        const btStridingMeshInterface* meshInterface = mesh_->getMeshInterface();
+        for (int k = 0; k < count_; ++k) {
+            const btQuantizedBvhNode& node = *leaves_[k];
+            if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node.m_quantizedAabbMin, node.m_quantizedAabbMax))
+                continue;
+            const btVector3 bounds[2] = {bvh_->unQuantize(node.m_quantizedAabbMin),
+                                         bvh_->unQuantize(node.m_quantizedAabbMax)};
+            btScalar param = 1.0f;
+            if (!btRayAabb2(from, direction, sign, bounds, param, 0.0f, lambdaMax))
+                continue;
+            btVector3 triangle[3];
+            if (!TriangleOf(*meshInterface, node.getPartId(), node.getTriangleIndex(), triangle))
+                continue;
+            bridge.processTriangle(triangle, node.getPartId(), node.getTriangleIndex());
+        }
+    }
+
+private:
+    // Bullet's bridge from a triangle hit to the world's ray result.
+    struct Bridge : btTriangleRaycastCallback {
+        RayCollector& rc;
+        const btCollisionObject* object;
+        btTransform pose;
+        Bridge(const btVector3& from, const btVector3& to, RayCollector& c, const btCollisionObject* o,
+               const btTransform& p)
+            : btTriangleRaycastCallback(from, to, c.m_flags), rc(c), object(o), pose(p) {}
+        btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part, int triangle) override {
+            btCollisionWorld::LocalShapeInfo shape;
+            shape.m_shapePart = part;
+            shape.m_triangleIndex = triangle;
+            btCollisionWorld::LocalRayResult result(object, &shape, pose.getBasis() * normalLocal, fraction);
+            return rc.addSingleResult(result, true);
+        }
+    };
+
+    // A triangle's corners as the tree's own ray walk reads them (the mesh's scaling applied).
+    static bool TriangleOf(const btStridingMeshInterface& mesh, int part, int index, btVector3* corners) {
+        const unsigned char* vertices = nullptr;
+        const unsigned char* indices = nullptr;
+        int vertexCount = 0, stride = 0, indexStride = 0, faces = 0;
+        PHY_ScalarType type = PHY_FLOAT, indexType = PHY_INTEGER;
+        mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, type, stride, &indices, indexStride, faces,
+                                              indexType, part);
+        if (type != PHY_FLOAT) {
+            mesh.unLockReadOnlyVertexBase(part);
+            return false;
+        }
+        const unsigned char* face = indices + index * indexStride;
+        const btVector3& scaling = mesh.getScaling();
+        for (int j = 2; j >= 0; --j) {
+            const int v = indexType == PHY_SHORT     ? reinterpret_cast<const unsigned short*>(face)[j]
+                          : indexType == PHY_INTEGER ? static_cast<int>(reinterpret_cast<const unsigned int*>(face)[j])
+                                                     : face[j];
+            const float* p = reinterpret_cast<const float*>(vertices + v * stride);
+            corners[j] = btVector3(p[0] * scaling.getX(), p[1] * scaling.getY(), p[2] * scaling.getZ());
+        }
+        mesh.unLockReadOnlyVertexBase(part);
+        return true;
+    }
+
+    const btCollisionObject* object_ = nullptr;
+    const btBvhTriangleMeshShape* mesh_ = nullptr;
+    btOptimizedBvh* bvh_ = nullptr;
+    const btQuantizedBvhNode* leaves_[kMaxLeaves];
+    int count_ = 0;
+};
+
 }  // namespace
 
 void PhysicsWorld::RaycastNearby(std::span<const NearbyRay> rays, std::span<RaycastHit> hits,
@@ -308,6 +448,21 @@ void PhysicsWorld::RaycastNearby(std::span<const NearbyRay> rays, std::span<Rayc
         btDbvtBroadphase& broadphase = impl_->broadphase;
         broadphase.m_sets[0].collideTV(broadphase.m_sets[0].m_root, box, near);
         broadphase.m_sets[1].collideTV(broadphase.m_sets[1].m_root, box, near);
+        // Triangle meshes among the leaves: their trees walked once for all the rays.
+        constexpr size_t kMeshes = 4;
+        MeshNearRays meshes[kMeshes];
+        size_t meshCount = 0;
+        int meshOfLeaf[kLeaves];
+        if (!near.overflow) {
+            for (size_t k = 0; k < near.count; ++k) {
+                meshOfLeaf[k] = -1;
+                auto* o = static_cast<const btCollisionObject*>(
+                    static_cast<const btBroadphaseProxy*>(leaves[k]->data)->m_clientObject);
+                if (meshCount < kMeshes && o->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+                    meshes[meshCount].Gather(o, rc, live, count))
+                    meshOfLeaf[k] = static_cast<int>(meshCount++);
+            }
+        }
         for (size_t i = 0; i < count; ++i) {
             if (!live[i])
                 continue;
@@ -320,9 +475,19 @@ void PhysicsWorld::RaycastNearby(std::span<const NearbyRay> rays, std::span<Rayc
                     const btDbvtNode* leaf = leaves[k];
                     btVector3 bounds[2] = {leaf->volume.Mins() - none, leaf->volume.Maxs() - none};
                     btScalar tmin = 1.0f;
-                    if (btRayAabb2(rc[i].from, walk.m_rayDirectionInverse, walk.m_signs, bounds, tmin, 0.0f,
-                                   walk.m_lambda_max))
+                    if (!btRayAabb2(rc[i].from, walk.m_rayDirectionInverse, walk.m_signs, bounds, tmin, 0.0f,
+                                    walk.m_lambda_max))
+                        continue;
+                    if (meshOfLeaf[k] < 0) {
                         walk.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+                        continue;
+                    }
+                    // RayWalk::process, with the mesh met through the shared walk of its tree.
+                    if (rc[i].m_closestHitFraction == btScalar(0.0))
+                        break;
+                    const MeshNearRays& mesh = meshes[meshOfLeaf[k]];
+                    if (rc[i].needsCollision(const_cast<btBroadphaseProxy*>(mesh.object()->getBroadphaseHandle())))
+                        mesh.Cast(rc[i]);
                 }
             }
             if (rc[i].count > 0) {

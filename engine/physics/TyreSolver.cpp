@@ -8,6 +8,10 @@
 #include "engine/physics/TyreLanes.h"
 #include "engine/physics/TyreModel.h"
 
+// The eight-lane packs below are always inlined into the one function built for eight-wide
+// arithmetic, never passed between functions, so the note on their calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace engine {
 
 Vector3 TyreBody::InverseInertiaTimes(Vector3 w) const {
@@ -170,13 +174,15 @@ namespace {
 // Four wheels side by side. Within a sub-step every wheel sees the body as the sub-step found it,
 // so a car's wheels are independent there and are solved four at a time: each lane does exactly
 // the arithmetic SolveWheel does for its wheel (both sides of every branch, then the one its wheel
-// takes is kept), so the results agree with it bit for bit.
+// takes is kept), so the results agree with it bit for bit. Several bodies' four wheels go through
+// the same code at once as groups of a pack (see lanes::Pack), each group on its own.
 using lanes::Abs, lanes::Any, lanes::Clamp, lanes::Max, lanes::Select, lanes::Sign, lanes::Splat, lanes::Sqrt;
-using lanes::F4, lanes::M4;
+using lanes::F4, lanes::F8, lanes::M4, lanes::MaskPack, lanes::Pack;
 
-inline F4 StoppingForces(F4 speed, F4 hk, F4 limit) {
-    F4 held = Clamp(speed / hk, -limit, limit);
-    F4 full = Select(speed > 0.0f, limit, Select(speed < 0.0f, -limit, Splat(0.0f)));
+template <int N, class V>
+ENGINE_LANES_INLINE Pack<N, V> StoppingForces(const Pack<N, V>& speed, const Pack<N, V>& hk, const Pack<N, V>& limit) {
+    Pack<N, V> held = Clamp(speed / hk, -limit, limit);
+    Pack<N, V> full = Select(speed > 0.0f, limit, Select(speed < 0.0f, -limit, 0.0f));
     return Select(hk > 1e-12f, held, full);
 }
 
@@ -184,189 +190,234 @@ inline F4 To4(Vector3 v) {
     return F4{v.x, v.y, v.z, 0.0f};
 }
 
-struct Curves4 {
-    F4 extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
+template <int N, class V>
+struct CurvesOf {
+    Pack<N, V> extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
     // Worked out once a step from the above: the peak slip kept off 0, the falling segment's width
     // and height.
-    F4 peakSlip, fallWidth, fallHeight;
+    Pack<N, V> peakSlip, fallWidth, fallHeight;
     void Prepare() {
-        peakSlip = Max(extremumSlip, Splat(1e-6f));
+        peakSlip = Max(extremumSlip, 1e-6f);
         fallWidth = asymptoteSlip - peakSlip;
         fallHeight = asymptoteValue - extremumValue;
     }
 };
 
 // WheelFrictionCurve::Evaluate per lane; a segment no `live` lane is on is left out.
-inline F4 Evaluate(const Curves4& c, F4 slip, M4 live) {
-    F4 s = Abs(slip);
-    const F4 es = c.peakSlip;
-    const M4 rises = s < es, falls = ~rises & (s < c.asymptoteSlip);
-    F4 value = c.asymptoteValue;
+template <int N, class V>
+ENGINE_LANES_INLINE Pack<N, V> Evaluate(const CurvesOf<N, V>& c, const Pack<N, V>& slip, const MaskPack<N, V>& live) {
+    Pack<N, V> s = Abs(slip);
+    const Pack<N, V>& es = c.peakSlip;
+    const MaskPack<N, V> rises = s < es, falls = ~rises & (s < c.asymptoteSlip);
+    Pack<N, V> value = c.asymptoteValue;
     if (Any(falls & live)) {
-        F4 t2 = (s - es) / c.fallWidth;
-        F4 falling = c.extremumValue + c.fallHeight * t2 * t2 * (3.0f - 2.0f * t2);
+        Pack<N, V> t2 = (s - es) / c.fallWidth;
+        Pack<N, V> falling = c.extremumValue + c.fallHeight * t2 * t2 * (3.0f - 2.0f * t2);
         value = Select(falls, falling, value);
     }
     if (Any(rises & live)) {
-        F4 t1 = s / es;
-        F4 rising = c.extremumValue * t1 * (2.0f - t1);
+        Pack<N, V> t1 = s / es;
+        Pack<N, V> rising = c.extremumValue * t1 * (2.0f - t1);
         value = Select(rises, rising, value);
     }
     value *= c.stiffness;
     return Select(slip < 0.0f, -value, value);
 }
 
-// Four wheels' step terms and state, one lane each. Lanes past the last wheel stay idle (unloaded,
-// no torque) and are never read back.
-struct Lanes {
-    int count = 0;
-    F4 inertia, brakeImpulse, brakeSpin, motorSpin, dampingDivisor, wheelTerm;
-    F4 radius, load, hkx, hky, hkxWheel, peakX, peakY, forwardScale, sidewaysScale;
-    F4 armX, armY, armZ, groundX, groundY, groundZ;
-    F4 forwardX, forwardY, forwardZ, sidewaysX, sidewaysY, sidewaysZ;
-    Curves4 forwardCurve, sidewaysCurve;
-    M4 loaded, braking;
+// Four wheels' step terms and state, one lane each, for each of N bodies (one group each). Lanes
+// past a body's last wheel stay idle (unloaded, no torque) and are never read back. With eight-lane
+// vectors each holds two bodies (quarters 0 and 1).
+template <int N, class V>
+struct LanesOf {
+    int count = 0;  // wheels, in a body's own lanes
+    Pack<N, V> inertia, brakeImpulse, brakeSpin, motorSpin, dampingDivisor, wheelTerm;
+    Pack<N, V> radius, load, hkx, hky, hkxWheel, peakX, peakY, forwardScale, sidewaysScale;
+    Pack<N, V> armX, armY, armZ, groundX, groundY, groundZ;
+    Pack<N, V> forwardX, forwardY, forwardZ, sidewaysX, sidewaysY, sidewaysZ;
+    CurvesOf<N, V> forwardCurve, sidewaysCurve;
+    MaskPack<N, V> loaded, braking;
     bool anyBraking = false;
-    F4 omega, forwardSlip, sidewaysSlip;  // state and results of the last sub-step
+    Pack<N, V> omega, forwardSlip, sidewaysSlip;  // state and results of the last sub-step
 };
+using Lanes = LanesOf<1, F4>;
+
+// Every per-lane field of LanesOf, for moving one body's group between packs.
+#define ENGINE_TYRE_LANE_FIELDS(X)                                                                   \
+    X(inertia) X(brakeImpulse) X(brakeSpin) X(motorSpin) X(dampingDivisor) X(wheelTerm) X(radius)    \
+    X(load) X(hkx) X(hky) X(hkxWheel) X(peakX) X(peakY) X(forwardScale) X(sidewaysScale) X(armX)     \
+    X(armY) X(armZ) X(groundX) X(groundY) X(groundZ) X(forwardX) X(forwardY) X(forwardZ)             \
+    X(sidewaysX) X(sidewaysY) X(sidewaysZ) X(forwardCurve.extremumSlip)                              \
+    X(forwardCurve.extremumValue) X(forwardCurve.asymptoteSlip) X(forwardCurve.asymptoteValue)       \
+    X(forwardCurve.stiffness) X(forwardCurve.peakSlip) X(forwardCurve.fallWidth)                     \
+    X(forwardCurve.fallHeight) X(sidewaysCurve.extremumSlip) X(sidewaysCurve.extremumValue)          \
+    X(sidewaysCurve.asymptoteSlip) X(sidewaysCurve.asymptoteValue) X(sidewaysCurve.stiffness)        \
+    X(sidewaysCurve.peakSlip) X(sidewaysCurve.fallWidth) X(sidewaysCurve.fallHeight) X(loaded)       \
+    X(braking) X(omega) X(forwardSlip) X(sidewaysSlip)
+
+// One body's lanes into slot `b` of a pack: quarter b % K of vector b / K, K bodies a vector.
+template <int N, class V>
+void PutBody(LanesOf<N, V>& pack, int b, const Lanes& l) {
+    constexpr int K = lanes::LaneTraits<V>::kQuarters;
+#define ENGINE_TYRE_PUT(f) lanes::SetQuarter(pack.f.g[b / K], b % K, l.f.g[0]);
+    ENGINE_TYRE_LANE_FIELDS(ENGINE_TYRE_PUT)
+#undef ENGINE_TYRE_PUT
+    pack.anyBraking = pack.anyBraking || l.anyBraking;
+}
+
+// The state a sub-step changes, from slot `b` of a pack back to the body's own lanes.
+template <int N, class V>
+void TakeState(const LanesOf<N, V>& pack, int b, Lanes& l) {
+    constexpr int K = lanes::LaneTraits<V>::kQuarters;
+    l.omega.g[0] = lanes::Quarter(pack.omega.g[b / K], b % K);
+    l.forwardSlip.g[0] = lanes::Quarter(pack.forwardSlip.g[b / K], b % K);
+    l.sidewaysSlip.g[0] = lanes::Quarter(pack.sidewaysSlip.g[b / K], b % K);
+}
 
 void Load(Lanes& l, std::span<TyreContact> wheels, const WheelStepTerms* terms) {
     l = Lanes{};
-    l.count = static_cast<int>(wheels.size());
-    l.inertia = l.dampingDivisor = l.radius = l.forwardScale = l.sidewaysScale = Splat(1.0f);
-    for (int i = 0; i < l.count; ++i) {
+    const int count = l.count = static_cast<int>(wheels.size());
+    l.inertia = l.dampingDivisor = l.radius = l.forwardScale = l.sidewaysScale = Pack<1>(1.0f);
+    for (int i = 0; i < count; ++i) {
         const TyreContact& w = wheels[static_cast<size_t>(i)];
         const WheelStepTerms& t = terms[i];
-        l.inertia[i] = t.inertia;
-        l.brakeImpulse[i] = t.brakeImpulse;
-        l.brakeSpin[i] = t.brakeSpin;
-        l.motorSpin[i] = t.motorSpin;
-        l.dampingDivisor[i] = t.dampingDivisor;
-        l.wheelTerm[i] = t.wheelTerm;
-        l.radius[i] = w.radius;
-        l.load[i] = w.load;
-        l.hkx[i] = t.hkx;
-        l.hky[i] = t.hky;
-        l.hkxWheel[i] = t.hkxWheel;
-        l.peakX[i] = t.peakX;
-        l.peakY[i] = t.peakY;
-        l.forwardScale[i] = t.forwardScale;
-        l.sidewaysScale[i] = t.sidewaysScale;
-        l.armX[i] = t.arm.x, l.armY[i] = t.arm.y, l.armZ[i] = t.arm.z;
-        l.groundX[i] = w.groundVelocity.x, l.groundY[i] = w.groundVelocity.y, l.groundZ[i] = w.groundVelocity.z;
-        l.forwardX[i] = w.forward.x, l.forwardY[i] = w.forward.y, l.forwardZ[i] = w.forward.z;
-        l.sidewaysX[i] = w.sideways.x, l.sidewaysY[i] = w.sideways.y, l.sidewaysZ[i] = w.sideways.z;
+        l.inertia.g[0][i] = t.inertia;
+        l.brakeImpulse.g[0][i] = t.brakeImpulse;
+        l.brakeSpin.g[0][i] = t.brakeSpin;
+        l.motorSpin.g[0][i] = t.motorSpin;
+        l.dampingDivisor.g[0][i] = t.dampingDivisor;
+        l.wheelTerm.g[0][i] = t.wheelTerm;
+        l.radius.g[0][i] = w.radius;
+        l.load.g[0][i] = w.load;
+        l.hkx.g[0][i] = t.hkx;
+        l.hky.g[0][i] = t.hky;
+        l.hkxWheel.g[0][i] = t.hkxWheel;
+        l.peakX.g[0][i] = t.peakX;
+        l.peakY.g[0][i] = t.peakY;
+        l.forwardScale.g[0][i] = t.forwardScale;
+        l.sidewaysScale.g[0][i] = t.sidewaysScale;
+        l.armX.g[0][i] = t.arm.x, l.armY.g[0][i] = t.arm.y, l.armZ.g[0][i] = t.arm.z;
+        l.groundX.g[0][i] = w.groundVelocity.x, l.groundY.g[0][i] = w.groundVelocity.y;
+        l.groundZ.g[0][i] = w.groundVelocity.z;
+        l.forwardX.g[0][i] = w.forward.x, l.forwardY.g[0][i] = w.forward.y, l.forwardZ.g[0][i] = w.forward.z;
+        l.sidewaysX.g[0][i] = w.sideways.x, l.sidewaysY.g[0][i] = w.sideways.y;
+        l.sidewaysZ.g[0][i] = w.sideways.z;
         const WheelFrictionCurve& f = w.forwardFriction;
         const WheelFrictionCurve& s = w.sidewaysFriction;
-        l.forwardCurve.extremumSlip[i] = f.extremumSlip, l.forwardCurve.extremumValue[i] = f.extremumValue;
-        l.forwardCurve.asymptoteSlip[i] = f.asymptoteSlip, l.forwardCurve.asymptoteValue[i] = f.asymptoteValue;
-        l.forwardCurve.stiffness[i] = f.stiffness;
-        l.sidewaysCurve.extremumSlip[i] = s.extremumSlip, l.sidewaysCurve.extremumValue[i] = s.extremumValue;
-        l.sidewaysCurve.asymptoteSlip[i] = s.asymptoteSlip, l.sidewaysCurve.asymptoteValue[i] = s.asymptoteValue;
-        l.sidewaysCurve.stiffness[i] = s.stiffness;
-        l.loaded[i] = t.loaded ? -1 : 0;
-        l.braking[i] = t.brakeImpulse > 0.0f ? -1 : 0;
+        CurvesOf<1, F4>& fc = l.forwardCurve;
+        CurvesOf<1, F4>& sc = l.sidewaysCurve;
+        fc.extremumSlip.g[0][i] = f.extremumSlip, fc.extremumValue.g[0][i] = f.extremumValue;
+        fc.asymptoteSlip.g[0][i] = f.asymptoteSlip, fc.asymptoteValue.g[0][i] = f.asymptoteValue;
+        fc.stiffness.g[0][i] = f.stiffness;
+        sc.extremumSlip.g[0][i] = s.extremumSlip, sc.extremumValue.g[0][i] = s.extremumValue;
+        sc.asymptoteSlip.g[0][i] = s.asymptoteSlip, sc.asymptoteValue.g[0][i] = s.asymptoteValue;
+        sc.stiffness.g[0][i] = s.stiffness;
+        l.loaded.g[0][i] = t.loaded ? -1 : 0;
+        l.braking.g[0][i] = t.brakeImpulse > 0.0f ? -1 : 0;
         l.anyBraking = l.anyBraking || t.brakeImpulse > 0.0f;
-        l.omega[i] = w.angularVelocity;
+        l.omega.g[0][i] = w.angularVelocity;
     }
     l.forwardCurve.Prepare();
     l.sidewaysCurve.Prepare();
 }
 
-// SolveWheel for the four lanes at once; the forces land in fx, fy.
-void SolveLanes(Vector3 v, Vector3 w, Lanes& l, float h, float* fx, float* fy) {
-    F4 omega = l.omega + l.motorSpin;
+// SolveWheel for every lane of every group at once; `v` and `w` are each group's body velocities
+// (every lane of a group alike). The forces land in outX, outY.
+template <int N, class V>
+ENGINE_LANES_INLINE void SolveLanes(const Pack<N, V> (&v)[3], const Pack<N, V> (&w)[3], LanesOf<N, V>& l, float h,
+                                    Pack<N, V>& outX, Pack<N, V>& outY) {
+    using P = Pack<N, V>;
+    using MP = MaskPack<N, V>;
+    P omega = l.omega + l.motorSpin;
     omega /= l.dampingDivisor;
 
     // Free wheels: the brake stops them but never turns them backwards.
-    const F4 spin = l.inertia * omega;
-    const F4 omegaFree = Select(Abs(spin) <= l.brakeImpulse, Splat(0.0f), omega - Sign(omega) * l.brakeSpin);
+    const P spin = l.inertia * omega;
+    const P omegaFree = Select(Abs(spin) <= l.brakeImpulse, 0.0f, omega - Sign(omega) * l.brakeSpin);
 
     // Wheels on the ground.
-    const F4 vcx = (v.x + (w.y * l.armZ - w.z * l.armY)) - l.groundX;
-    const F4 vcy = (v.y + (w.z * l.armX - w.x * l.armZ)) - l.groundY;
-    const F4 vcz = (v.z + (w.x * l.armY - w.y * l.armX)) - l.groundZ;
-    const F4 vx = vcx * l.forwardX + vcy * l.forwardY + vcz * l.forwardZ;
-    const F4 vy = vcx * l.sidewaysX + vcy * l.sidewaysY + vcz * l.sidewaysZ;
-    const F4 r = l.radius;
+    const P vcx = (v[0] + (w[1] * l.armZ - w[2] * l.armY)) - l.groundX;
+    const P vcy = (v[1] + (w[2] * l.armX - w[0] * l.armZ)) - l.groundY;
+    const P vcz = (v[2] + (w[0] * l.armY - w[1] * l.armX)) - l.groundZ;
+    const P vx = vcx * l.forwardX + vcy * l.forwardY + vcz * l.forwardZ;
+    const P vy = vcx * l.sidewaysX + vcy * l.sidewaysY + vcz * l.sidewaysZ;
+    const P& r = l.radius;
 
-    const F4 surface = omega * r;
-    const F4 reference = Max(Abs(vx), Splat(tyre::kLowSpeed));
-    const F4 forwardSlip = (surface - vx) / reference;
+    const P surface = omega * r;
+    const P reference = Max(Abs(vx), tyre::kLowSpeed);
+    const P forwardSlip = (surface - vx) / reference;
     // tyre::SlipAngle.
-    const F4 sidewaysSlip = lanes::CopySign(lanes::ArcTangent(Abs(vy / reference)), vy);
+    const P sidewaysSlip = lanes::CopySign(lanes::ArcTangent(Abs(vy / reference)), vy);
 
     // tyre::CombinedForceScaled.
-    const F4 sx = forwardSlip / l.forwardScale;
-    const F4 sy = sidewaysSlip / l.sidewaysScale;
-    const F4 rho = Sqrt(sx * sx + sy * sy);
-    const M4 noSlip = rho < 1e-9f;
-    const F4 muX =
-        Select(noSlip, Splat(0.0f), Evaluate(l.forwardCurve, rho * l.forwardCurve.extremumSlip, l.loaded) * (sx / rho));
-    const F4 muY = Select(noSlip, Splat(0.0f),
-                          -(Evaluate(l.sidewaysCurve, rho * l.sidewaysCurve.extremumSlip, l.loaded) * (sy / rho)));
+    const P sx = forwardSlip / l.forwardScale;
+    const P sy = sidewaysSlip / l.sidewaysScale;
+    const P rho = Sqrt(sx * sx + sy * sy);
+    const MP noSlip = rho < 1e-9f;
+    const P muX =
+        Select(noSlip, 0.0f, Evaluate(l.forwardCurve, rho * l.forwardCurve.extremumSlip, l.loaded) * (sx / rho));
+    const P muY = Select(noSlip, 0.0f,
+                         -(Evaluate(l.sidewaysCurve, rho * l.sidewaysCurve.extremumSlip, l.loaded) * (sy / rho)));
 
     // tyre::StaticGripWeight.
-    F4 u = Abs(vx);
+    P u = Abs(vx);
     u = Max(u, Abs(surface));
     u = Max(u, Abs(vy));
-    const F4 grip = Clamp(1.0f - u / tyre::kLowSpeed, Splat(0.0f), Splat(1.0f));
-    const F4 limitX = Max(Abs(muX) * l.load, l.peakX * grip);
-    const F4 limitY = Max(Abs(muY) * l.load, l.peakY * grip);
+    const P grip = Clamp(1.0f - u / tyre::kLowSpeed, 0.0f, 1.0f);
+    const P limitX = Max(Abs(muX) * l.load, l.peakX * grip);
+    const P limitY = Max(Abs(muY) * l.load, l.peakY * grip);
 
-    F4 forceY = StoppingForces(-vy, l.hky, limitY);
+    P forceY = StoppingForces(-vy, l.hky, limitY);
 
     // No brake, and (only worked out while a wheel brakes) the brake holding the wheel still or
     // slipping.
-    const F4 free = StoppingForces(omega * r - vx, l.hkxWheel, limitX);
-    F4 forceX = free;
-    F4 omegaGrounded = omega - free * r * h / l.inertia;
-    M4 locks = M4{0, 0, 0, 0};
+    const P free = StoppingForces(omega * r - vx, l.hkxWheel, limitX);
+    P forceX = free;
+    P omegaGrounded = omega - free * r * h / l.inertia;
+    MP locks = MP(0);
     if (l.anyBraking) {
-        const F4 held = StoppingForces(-vx, l.hkx, limitX);
-        const F4 needed = l.inertia * omega - held * r * h;
+        const P held = StoppingForces(-vx, l.hkx, limitX);
+        const P needed = l.inertia * omega - held * r * h;
         locks = l.braking & (Abs(needed) <= l.brakeImpulse);
-        const F4 dir = Sign(needed);
-        const F4 omegaBraked = omega - dir * l.brakeSpin;
-        const F4 slipping = StoppingForces(omegaBraked * r - vx, l.hkxWheel, limitX);
-        F4 omegaSlipping = omegaBraked - slipping * r * h / l.inertia;
-        omegaSlipping = Select(dir * omegaSlipping < 0.0f, Splat(0.0f), omegaSlipping);
+        const P dir = Sign(needed);
+        const P omegaBraked = omega - dir * l.brakeSpin;
+        const P slipping = StoppingForces(omegaBraked * r - vx, l.hkxWheel, limitX);
+        P omegaSlipping = omegaBraked - slipping * r * h / l.inertia;
+        omegaSlipping = Select(dir * omegaSlipping < 0.0f, 0.0f, omegaSlipping);
         forceX = Select(l.braking, Select(locks, held, slipping), forceX);
-        omegaGrounded = Select(l.braking, Select(locks, Splat(0.0f), omegaSlipping), omegaGrounded);
+        omegaGrounded = Select(l.braking, Select(locks, 0.0f, omegaSlipping), omegaGrounded);
     }
 
     // tyre::ClampToEllipse; the scaling back and the flat case only where a wheel needs them.
-    const M4 flat = (l.peakX <= 0.0f) | (l.peakY <= 0.0f);
-    const F4 ex = forceX / l.peakX, ey = forceY / l.peakY;
-    const F4 e = ex * ex + ey * ey;
-    const M4 outside = ~flat & ~(e <= 1.0f);
-    F4 clampedX = forceX, clampedY = forceY;
+    const MP flat = (l.peakX <= 0.0f) | (l.peakY <= 0.0f);
+    const P ex = forceX / l.peakX, ey = forceY / l.peakY;
+    const P e = ex * ex + ey * ey;
+    const MP outside = ~flat & ~(e <= 1.0f);
+    P clampedX = forceX, clampedY = forceY;
     if (Any(outside & l.loaded)) {
-        const F4 k = 1.0f / Sqrt(e);
+        const P k = 1.0f / Sqrt(e);
         clampedX = Select(outside, forceX * k, clampedX);
         clampedY = Select(outside, forceY * k, clampedY);
     }
     if (Any(flat & l.loaded)) {
-        clampedX = Select(flat, Select(l.peakX > 0.0f, Clamp(forceX, -l.peakX, l.peakX), Splat(0.0f)), clampedX);
-        clampedY = Select(flat, Select(l.peakY > 0.0f, Clamp(forceY, -l.peakY, l.peakY), Splat(0.0f)), clampedY);
+        clampedX = Select(flat, Select(l.peakX > 0.0f, Clamp(forceX, -l.peakX, l.peakX), 0.0f), clampedX);
+        clampedY = Select(flat, Select(l.peakY > 0.0f, Clamp(forceY, -l.peakY, l.peakY), 0.0f), clampedY);
     }
     omegaGrounded = Select(~locks & (clampedX != forceX),
                            omegaGrounded + (forceX - clampedX) * r * h / l.inertia, omegaGrounded);
 
     l.omega = Select(l.loaded, omegaGrounded, omegaFree);
-    l.forwardSlip = Select(l.loaded, forwardSlip, Splat(0.0f));
-    l.sidewaysSlip = Select(l.loaded, sidewaysSlip, Splat(0.0f));
-    const F4 outX = Select(l.loaded, clampedX, Splat(0.0f));
-    const F4 outY = Select(l.loaded, clampedY, Splat(0.0f));
-    for (int i = 0; i < l.count; ++i) fx[i] = outX[i], fy[i] = outY[i];
+    l.forwardSlip = Select(l.loaded, forwardSlip, 0.0f);
+    l.sidewaysSlip = Select(l.loaded, sidewaysSlip, 0.0f);
+    outX = Select(l.loaded, clampedX, 0.0f);
+    outY = Select(l.loaded, clampedY, 0.0f);
 }
 
 void Store(const Lanes& l, std::span<TyreContact> wheels) {
     for (int i = 0; i < l.count; ++i) {
         TyreContact& w = wheels[static_cast<size_t>(i)];
-        w.angularVelocity = l.omega[i];
-        w.forwardSlip = l.forwardSlip[i];
-        w.sidewaysSlip = l.sidewaysSlip[i];
+        w.angularVelocity = l.omega.g[0][i];
+        w.forwardSlip = l.forwardSlip.g[0][i];
+        w.sidewaysSlip = l.sidewaysSlip.g[0][i];
     }
 }
 
@@ -383,7 +434,39 @@ public:
     void SubStep();
     void End();
 
+    // A body of one to four wheels can share its sub-steps' lanes with others (SubStepTogether).
+    bool FitsOneGroup() const { return laneGroups_ == 1 && held_ == wheels_.size(); }
+    const Lanes& lanes() const { return lanes_[0]; }
+    Lanes& lanes() { return lanes_[0]; }
+    // `count` such bodies through one sub-step at once, their lanes in `pack` (slot b for runs[b]).
+    // The bodies' velocities are `velocity` and `spin` (slot b for runs[b]) meanwhile, kept out of
+    // the runs so that they stay in registers from one sub-step to the next.
+    template <int N, class V>
+    static ENGINE_LANES_INLINE void SubStepTogether(BodyRun* const* runs, int count, LanesOf<N, V>& pack,
+                                                    F4* velocity, F4* spin);
+    // Velocities in and out of the run, for SubStepTogether.
+    void GetVelocities(F4& velocity, F4& spin) const { velocity = velocity_, spin = angularVelocity_; }
+    void SetVelocities(F4 velocity, F4 spin) { velocity_ = velocity, angularVelocity_ = spin; }
+
 private:
+    // The sub-step's start: the body's velocities moved on by gravity and the suspension.
+    void Advance() {
+        velocity_ += velocityPerSubstep_;
+        angularVelocity_ += spinPerSubstep_;
+    }
+    // Wheel k's force (forward, sideways components) on the body for one sub-step.
+    void Apply(size_t k, float fx, float fy) {
+        if (fx == 0.0f && fy == 0.0f)
+            return;
+        // The body's response to this wheel's impulse was worked out once for the step.
+        const float h = h_;
+        const float jx = fx * h, jy = fy * h;
+        const F4 j = forward_[k] * jx + sideways_[k] * jy;
+        impulse_[k] += j;
+        velocity_ += j * body_->inverseMass;
+        angularVelocity_ += spinPerForward_[k] * jx + spinPerSideways_[k] * jy;
+    }
+
     TyreBody* body_ = nullptr;
     std::span<TyreContact> wheels_;
     float h_ = 0.0f;
@@ -395,7 +478,6 @@ private:
     F4 velocity_, angularVelocity_, velocityPerSubstep_, spinPerSubstep_;
     F4 forward_[kMaxWheels], sideways_[kMaxWheels], spinPerForward_[kMaxWheels], spinPerSideways_[kMaxWheels];
     F4 impulse_[kMaxWheels];
-    float fx_[kMaxWheels], fy_[kMaxWheels];
 };
 
 void BodyRun::Begin(TyreBody& body, Vector3 linearAcceleration, Vector3 angularAcceleration,
@@ -446,11 +528,16 @@ void BodyRun::Begin(TyreBody& body, Vector3 linearAcceleration, Vector3 angularA
 
 void BodyRun::SubStep() {
     const float h = h_;
-    velocity_ += velocityPerSubstep_;
-    angularVelocity_ += spinPerSubstep_;
+    Advance();
     const Vector3 v{velocity_[0], velocity_[1], velocity_[2]};
     const Vector3 w{angularVelocity_[0], angularVelocity_[1], angularVelocity_[2]};
-    for (size_t g = 0; g < laneGroups_; ++g) SolveLanes(v, w, lanes_[g], h, fx_ + g * 4, fy_ + g * 4);
+    const Pack<1> vp[3] = {v.x, v.y, v.z}, wp[3] = {w.x, w.y, w.z};
+    float fx[kMaxWheels], fy[kMaxWheels];
+    for (size_t g = 0; g < laneGroups_; ++g) {
+        Pack<1> outX, outY;
+        SolveLanes(vp, wp, lanes_[g], h, outX, outY);
+        for (int i = 0; i < lanes_[g].count; ++i) fx[g * 4 + i] = outX.g[0][i], fy[g * 4 + i] = outY.g[0][i];
+    }
     // More wheels than the lanes hold: those apply at once (sequentially).
     if (held_ < wheels_.size()) {
         TyreBody& body = *body_;
@@ -465,17 +552,50 @@ void BodyRun::SubStep() {
         }
         velocity_ = To4(body.velocity), angularVelocity_ = To4(body.angularVelocity);
     }
-    const float inverseMass = body_->inverseMass;
-    for (size_t k = 0; k < held_; ++k) {
-        if (fx_[k] == 0.0f && fy_[k] == 0.0f)
-            continue;
-        // The body's response to this wheel's impulse was worked out once for the step.
-        const float jx = fx_[k] * h, jy = fy_[k] * h;
-        const F4 j = forward_[k] * jx + sideways_[k] * jy;
-        impulse_[k] += j;
-        velocity_ += j * inverseMass;
-        angularVelocity_ += spinPerForward_[k] * jx + spinPerSideways_[k] * jy;
+    for (size_t k = 0; k < held_; ++k) Apply(k, fx[k], fy[k]);
+}
+
+template <int N, class V>
+ENGINE_LANES_INLINE void BodyRun::SubStepTogether(BodyRun* const* runs, int count, LanesOf<N, V>& pack, F4* velocity,
+                                                  F4* spin) {
+    constexpr int kSlots = N * lanes::LaneTraits<V>::kQuarters;
+    F4 quarters[6][kSlots];  // each slot's body velocities in every lane; slots past `count` idle
+    for (int b = 0; b < kSlots; ++b) {
+        if (b < count) {
+            // Advance.
+            velocity[b] += runs[b]->velocityPerSubstep_;
+            spin[b] += runs[b]->spinPerSubstep_;
+            for (int c = 0; c < 3; ++c) {
+                quarters[c][b] = Splat(velocity[b][c]);
+                quarters[3 + c][b] = Splat(spin[b][c]);
+            }
+        } else {
+            for (auto& q : quarters) q[b] = Splat(0.0f);
+        }
     }
+    Pack<N, V> v[3], w[3];
+    for (int c = 0; c < 3; ++c) lanes::FromQuarters(v[c], quarters[c]), lanes::FromQuarters(w[c], quarters[3 + c]);
+    Pack<N, V> outX, outY;
+    SolveLanes(v, w, pack, runs[0]->h_, outX, outY);
+    F4 fx[kSlots], fy[kSlots];
+    lanes::ToQuarters(outX, fx);
+    lanes::ToQuarters(outY, fy);
+    // Apply, wheel by wheel, each body's impulses in its own wheels' order.
+    for (size_t k = 0; k < 4; ++k)
+        for (int b = 0; b < kSlots; ++b) {
+            if (b >= count || k >= runs[b]->held_)
+                continue;
+            BodyRun& run = *runs[b];
+            const float x = fx[b][k], y = fy[b][k];
+            if (x == 0.0f && y == 0.0f)
+                continue;
+            const float h = run.h_;
+            const float jx = x * h, jy = y * h;
+            const F4 j = run.forward_[k] * jx + run.sideways_[k] * jy;
+            run.impulse_[k] += j;
+            velocity[b] += j * run.body_->inverseMass;
+            spin[b] += run.spinPerForward_[k] * jx + run.spinPerSideways_[k] * jy;
+        }
 }
 
 void BodyRun::End() {
@@ -500,6 +620,68 @@ void TyreSolver::Step(TyreBody& body, Vector3 linearAcceleration, Vector3 angula
     run.End();
 }
 
+namespace {
+
+// `count` bodies of `runs` that fit one group of lanes each, through all their sub-steps side by
+// side in a pack of N vectors of V (room for at least `count`; slots past it stay idle).
+template <int N, class V>
+ENGINE_LANES_INLINE void SubStepsTogether(BodyRun* const* runs, int count, int substeps) {
+    static const Lanes idle = [] {
+        Lanes l;
+        Load(l, {}, nullptr);
+        return l;
+    }();
+    constexpr int kSlots = N * lanes::LaneTraits<V>::kQuarters;
+    LanesOf<N, V> pack;
+    F4 velocity[kSlots], spin[kSlots];
+    for (int b = 0; b < kSlots; ++b) {
+        PutBody(pack, b, b < count ? runs[b]->lanes() : idle);
+        if (b < count)
+            runs[b]->GetVelocities(velocity[b], spin[b]);
+    }
+    for (int s = 0; s < substeps; ++s) BodyRun::SubStepTogether(runs, count, pack, velocity, spin);
+    for (int b = 0; b < count; ++b) {
+        TakeState(pack, b, runs[b]->lanes());
+        runs[b]->SetVelocities(velocity[b], spin[b]);
+    }
+}
+
+// Up to four bodies at once. Two bodies a vector of eight lanes where the processor has them (the
+// same operations, so the same bits, as with four lanes), else four-lane vectors two at a time.
+#if defined(__x86_64__) || defined(__i386__)
+#define ENGINE_TYRE_WIDE 1
+__attribute__((target("avx2"))) void SubStepsWide(BodyRun* const* runs, int count, int substeps) {
+    if (count == 1)
+        SubStepsTogether<1, F4>(runs, count, substeps);  // half an eight-lane vector would idle
+    else if (count == 2)
+        SubStepsTogether<1, F8>(runs, count, substeps);
+    else
+        SubStepsTogether<2, F8>(runs, count, substeps);
+}
+bool wideLanesAllowed = true;
+bool HasWideLanes() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide && wideLanesAllowed;
+}
+#endif
+
+void SubStepsNarrow(BodyRun* const* runs, int count, int substeps) {
+    int b = 0;
+    for (; b + 2 <= count; b += 2) SubStepsTogether<2, F4>(runs + b, 2, substeps);
+    if (b < count)
+        SubStepsTogether<1, F4>(runs + b, 1, substeps);
+}
+
+}  // namespace
+
+void TyreSolver::AllowWideLanes(bool allowed) {
+#if ENGINE_TYRE_WIDE
+    wideLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
+
 void TyreSolver::StepTogether(std::span<const Job> jobs, float dt) {
     BodyRun runs[kBodiesAtOnce];
     size_t next = 0;
@@ -515,8 +697,23 @@ void TyreSolver::StepTogether(std::span<const Job> jobs, float dt) {
                 runs[count++].Begin(*job.body, job.linearAcceleration, job.angularAcceleration, job.wheels, dt,
                                     substeps);
         }
-        for (int s = 0; s < substeps; ++s)
-            for (size_t b = 0; b < count; ++b) runs[b].SubStep();
+        // Bodies of up to four wheels share their lanes' arithmetic; any others step on their own.
+        BodyRun* packed[kBodiesAtOnce];
+        int inPack = 0;
+        for (size_t b = 0; b < count; ++b) {
+            if (runs[b].FitsOneGroup())
+                packed[inPack++] = &runs[b];
+            else
+                for (int s = 0; s < substeps; ++s) runs[b].SubStep();
+        }
+        if (inPack > 0) {
+#if ENGINE_TYRE_WIDE
+            if (HasWideLanes())
+                SubStepsWide(packed, inPack, substeps);
+            else
+#endif
+                SubStepsNarrow(packed, inPack, substeps);
+        }
         for (size_t b = 0; b < count; ++b) runs[b].End();
     }
 }

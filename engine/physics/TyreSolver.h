@@ -82,6 +82,10 @@ public:
     // a time: one body's sub-step is a long chain of dependent arithmetic, and the processor can
     // work on the others' chains while it waits.
     static void StepTogether(std::span<const Job> jobs, float dt);
+    // Where the processor has eight-wide arithmetic, StepTogether puts two bodies in each vector;
+    // off, it keeps to four-wide vectors everywhere (the results are the same bits either way; tests
+    // check both). On by default.
+    static void AllowWideLanes(bool allowed);
 };
 
 }  // namespace engine

@@ -15,7 +15,8 @@ bool SameBits(Vector3 a, Vector3 b) {
 // A yard with what a wheel's cast can meet: two ground slabs whose top faces lie in one plane where
 // they overlap (a tie only the order of the walk decides), a triangle-mesh ramp, a resting crate, the
 // car's own body (ignored), a trigger (ignored), a box on a layer the mask leaves out, and a heap of
-// small blocks in one corner, more than one walk collects at once.
+// small blocks in one corner, more than one walk collects at once; and a bumpy triangle-mesh
+// field, whose rays land on shared edges and corners (ties only the order of the triangles decides).
 class RaycastNearbyTest : public PhysicsTest {
 protected:
     void SetUp() override {
@@ -30,6 +31,21 @@ protected:
         const Vector3 vertices[] = {{-2, 0, -2}, {2, 0, -2}, {2, 1, 2}, {-2, 1, 2}};
         const int triangles[] = {0, 2, 1, 0, 3, 2};
         ramp->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
+
+        // The field: 12 × 8 cells of 1 m, two triangles each, heights from a few bumps.
+        GameObject* field = GameObject::Create("Field");
+        field->transform()->SetPosition({20, 0, -4});
+        std::vector<Vector3> corners;
+        std::vector<int> cells;
+        for (int z = 0; z <= 8; ++z)
+            for (int x = 0; x <= 12; ++x)
+                corners.push_back({float(x), 0.1f * float((x * 7 + z * 3) % 5) - 0.2f, float(z)});
+        for (int z = 0; z < 8; ++z)
+            for (int x = 0; x < 12; ++x) {
+                const int a = z * 13 + x, b = a + 1, c = a + 13, d = c + 1;
+                cells.insert(cells.end(), {a, c, b, b, c, d});
+            }
+        field->AddComponent<MeshCollider>()->SetMesh(corners, cells);
 
         crate = Box({3, 0.5f, -3});
         car = Box({0, 1.0f, 0}, {1.8f, 0.6f, 4.0f}, 1200.0f);
@@ -61,6 +77,12 @@ TEST_F(RaycastNearbyTest, EveryRayHitsWhatItsOwnCastHits) {
             rays.push_back({{x, 0.9f, z}, {0, -1, 0}, 1.2f, mask});
             rays.push_back({{x + 0.3f, 1.5f, z}, {0.2f, -1, 0.1f}, 2.0f, mask});
         }
+    // Over the field: straight down onto its corners and edges, and leaning across them.
+    for (float x = 20.0f; x <= 32.0f; x += 0.5f)
+        for (float z = -4.0f; z <= 4.0f; z += 0.5f) {
+            rays.push_back({{x, 0.6f, z}, {0, -1, 0}, 1.2f, mask});
+            rays.push_back({{x + 0.25f, 0.8f, z - 0.25f}, {-0.25f, -1, 0.25f}, 1.6f, mask});
+        }
     rays.push_back({{10.0f, 0.5f, 0.0f}, {0, -1, 0}, 0.3f, mask});
     rays.push_back({{0.0f, 0.5f, 0.0f}, {0, 0, 0}, 1.0f, mask});
     rays.push_back({{-3.0f, 1.0f, -3.0f}, {0, -1, 0}, 2.0f, ~0u});  // the masked box when asked for
@@ -72,7 +94,7 @@ TEST_F(RaycastNearbyTest, EveryRayHitsWhatItsOwnCastHits) {
         gotAlone[i] = world().Raycast(r.origin, r.direction, alone[i], r.maxDistance, r.layerMask,
                                       QueryTriggerInteraction::Ignore, car);
     }
-    int hits = 0, crateHits = 0, blockHits = 0;
+    int hits = 0, crateHits = 0, blockHits = 0, fieldHits = 0;
     // In runs of 4 (a car), 16 and all at once.
     for (size_t run : {size_t(4), size_t(16), rays.size()}) {
         bool got[16];
@@ -100,6 +122,7 @@ TEST_F(RaycastNearbyTest, EveryRayHitsWhatItsOwnCastHits) {
                     ++hits;
                     crateHits += a.rigidbody() == crate;
                     blockHits += a.rigidbody() && a.rigidbody() != crate && a.point.y > 0.15f;
+                    fieldHits += a.point.x >= 20.0f && !a.rigidbody();
                     EXPECT_NE(a.rigidbody(), car);
                 }
             }
@@ -109,6 +132,7 @@ TEST_F(RaycastNearbyTest, EveryRayHitsWhatItsOwnCastHits) {
     EXPECT_GT(hits, 200);
     EXPECT_GT(crateHits, 0);
     EXPECT_GT(blockHits, 0);
+    EXPECT_GT(fieldHits, 600);
 }
 
 }  // namespace

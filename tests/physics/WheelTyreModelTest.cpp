@@ -381,7 +381,8 @@ TEST_F(WheelTyreSolverTest, WheelsSolvedSideBySideMatchWheelsSolvedOneByOne) {
 // Bodies stepped together share their sub-steps a few at a time; each must come out exactly as when
 // stepped alone: a batch of bodies with one, two, four and eighteen wheels (the last past the sixteen
 // solved side by side), neighbours with other sub-step counts that start a new batch, a job without a
-// body that is skipped, more bodies than one batch holds.
+// body that is skipped, more bodies than one batch holds; with the eight-wide vectors that hold two
+// bodies each and with four-wide ones only.
 TEST(WheelTyreModelTest, BodiesSteppedTogetherMatchBodiesSteppedAlone) {
     struct Body {
         TyreBody body;
@@ -422,36 +423,42 @@ TEST(WheelTyreModelTest, BodiesSteppedTogetherMatchBodiesSteppedAlone) {
         }
         return b;
     };
-    std::vector<Body> alone;
+    std::vector<Body> start;
     const int layout[][2] = {{4, 100}, {4, 100}, {2, 100}, {18, 100}, {4, 100}, {1, 100},
                              {4, 20},  {4, 20},  {4, 100}, {4, 100}, {4, 100}, {4, 100}};
-    for (int i = 0; i < int(std::size(layout)); ++i) alone.push_back(make(i, layout[i][0], layout[i][1]));
-    std::vector<Body> together = alone;
+    for (int i = 0; i < int(std::size(layout)); ++i) start.push_back(make(i, layout[i][0], layout[i][1]));
 
-    for (int step = 0; step < 3; ++step) {
-        for (Body& b : alone) TyreSolver::Step(b.body, b.linear, b.angular, b.wheels, 0.02f, b.substeps);
-        std::vector<TyreSolver::Job> jobs;
-        for (size_t i = 0; i < together.size(); ++i) {
-            Body& b = together[i];
-            jobs.push_back({&b.body, b.linear, b.angular, b.wheels, b.substeps});
-            if (i == 4)
-                jobs.push_back({nullptr, Vector3::zero(), Vector3::zero(), {}, 100});
+    // With eight-wide vectors where the processor has them, and with four-wide ones only.
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "eight-wide where available" : "four-wide");
+        TyreSolver::AllowWideLanes(wide);
+        std::vector<Body> alone = start, together = start;
+        for (int step = 0; step < 3; ++step) {
+            for (Body& b : alone) TyreSolver::Step(b.body, b.linear, b.angular, b.wheels, 0.02f, b.substeps);
+            std::vector<TyreSolver::Job> jobs;
+            for (size_t i = 0; i < together.size(); ++i) {
+                Body& b = together[i];
+                jobs.push_back({&b.body, b.linear, b.angular, b.wheels, b.substeps});
+                if (i == 4)
+                    jobs.push_back({nullptr, Vector3::zero(), Vector3::zero(), {}, 100});
+            }
+            TyreSolver::StepTogether(jobs, 0.02f);
         }
-        TyreSolver::StepTogether(jobs, 0.02f);
-    }
-    const auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-    for (size_t i = 0; i < alone.size(); ++i) {
-        const Body &a = alone[i], &b = together[i];
-        EXPECT_TRUE(same(a.body.velocity, b.body.velocity)) << "body " << i;
-        EXPECT_TRUE(same(a.body.angularVelocity, b.body.angularVelocity)) << "body " << i;
-        for (size_t k = 0; k < a.wheels.size(); ++k) {
-            const TyreContact &x = a.wheels[k], &y = b.wheels[k];
-            EXPECT_EQ(x.angularVelocity, y.angularVelocity) << "body " << i << " wheel " << k;
-            EXPECT_EQ(x.forwardSlip, y.forwardSlip) << "body " << i << " wheel " << k;
-            EXPECT_EQ(x.sidewaysSlip, y.sidewaysSlip) << "body " << i << " wheel " << k;
-            EXPECT_TRUE(same(x.impulse, y.impulse)) << "body " << i << " wheel " << k;
+        const auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+        for (size_t i = 0; i < alone.size(); ++i) {
+            const Body &a = alone[i], &b = together[i];
+            EXPECT_TRUE(same(a.body.velocity, b.body.velocity)) << "body " << i;
+            EXPECT_TRUE(same(a.body.angularVelocity, b.body.angularVelocity)) << "body " << i;
+            for (size_t k = 0; k < a.wheels.size(); ++k) {
+                const TyreContact &x = a.wheels[k], &y = b.wheels[k];
+                EXPECT_EQ(x.angularVelocity, y.angularVelocity) << "body " << i << " wheel " << k;
+                EXPECT_EQ(x.forwardSlip, y.forwardSlip) << "body " << i << " wheel " << k;
+                EXPECT_EQ(x.sidewaysSlip, y.sidewaysSlip) << "body " << i << " wheel " << k;
+                EXPECT_TRUE(same(x.impulse, y.impulse)) << "body " << i << " wheel " << k;
+            }
         }
+        // The bodies did move: the comparison is not of untouched copies.
+        EXPECT_NE(alone[0].body.velocity.z, make(0, 4, 100).body.velocity.z);
     }
-    // The bodies did move: the comparison is not of untouched copies.
-    EXPECT_NE(alone[0].body.velocity.z, make(0, 4, 100).body.velocity.z);
+    TyreSolver::AllowWideLanes(true);
 }
