@@ -158,11 +158,20 @@ void PhysicsWorldImpl::Detach(Collider* c) {
     c->live_ = false;
 }
 
+bool PhysicsWorldImpl::SweepStillHolds() const {
+    return sweptStructure == StructureStamp::Current() && sweptList == colliderListChanges &&
+           sweptInactive.size() == colliders.size();
+}
+
 bool PhysicsWorldImpl::StaticCollidersInSync() const {
     if (syncedStructure != StructureStamp::Current() || syncedBodies != ps::BodiesGeneration())
         return false;
     const std::uint64_t bodies = ps::BodiesGeneration();
-    for (const Collider* c : colliders) {
+    const bool swept = SweepStillHolds();
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        if (swept && sweptInactive[i])
+            continue;  // switched off at the last sync and still off
+        const Collider* c = colliders[i];
         // A body's part, or a trigger riding on one: such a query never meets it, and it stays one
         // while the structure and the bodies stand still.
         if (c->live_ && c->owner_)
@@ -181,9 +190,19 @@ bool PhysicsWorldImpl::StaticCollidersInSync() const {
 }
 
 void PhysicsWorldImpl::SyncColliders() {
+    const bool swept = SweepStillHolds();
+    if (!swept) {
+        sweptList = colliderListChanges;
+        sweptInactive.assign(colliders.size(), 0);
+    }
+    sweptStructure = StructureStamp::Current();
     for (size_t i = 0; i < colliders.size(); ++i) {
+        if (swept && sweptInactive[i])
+            continue;
         Collider* c = colliders[i];
-        bool want = c->enabled_ && ps::ActiveInHierarchy(c);
+        const bool active = ps::ActiveInHierarchy(c);
+        sweptInactive[i] = !active;
+        bool want = c->enabled_ && active;
         if (!want) {
             Detach(c);
             continue;

@@ -188,6 +188,7 @@ void PhysicsWorld::Register(Collider* collider) {
         return;
     collider->worldIndex_ = static_cast<int>(impl_->colliders.size());
     impl_->colliders.push_back(collider);
+    ++impl_->colliderListChanges;
 }
 
 void PhysicsWorld::Unregister(Collider* collider) {
@@ -201,6 +202,7 @@ void PhysicsWorld::Unregister(Collider* collider) {
     v[i]->worldIndex_ = static_cast<int>(i);
     v.pop_back();
     collider->worldIndex_ = -1;
+    ++impl_->colliderListChanges;
 }
 
 void PhysicsWorld::Register(Joint* joint) {

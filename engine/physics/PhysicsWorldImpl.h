@@ -80,6 +80,7 @@ struct PhysicsWorldImpl {
 
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
+    std::uint64_t colliderListChanges = 0;  // moves whenever a collider joins or leaves the list
     std::vector<Joint*> joints;
 
     // Contact bookkeeping; every buffer keeps its capacity so a warm scene does not allocate.
@@ -105,6 +106,14 @@ struct PhysicsWorldImpl {
     // The structure stamp and body generation the last whole sync began at.
     std::uint64_t syncedStructure = 0;
     std::uint64_t syncedBodies = ~std::uint64_t{0};
+    // The collider list the last collider sync walked (its change count), the structure stamp it
+    // began at and, per entry, whether the collider's object was switched off then: while the stamp
+    // and the list stand still such a collider stays off and out of the world, and needs no look at
+    // its object.
+    std::uint64_t sweptList = ~std::uint64_t{0};
+    std::vector<char> sweptInactive;
+    std::uint64_t sweptStructure = ~std::uint64_t{0};
+    bool SweepStillHolds() const;
     // Whether the colliders of no body stand as the last whole sync left them, so a query that
     // meets only those needs no sync: nothing in the structure or the set of bodies changed since
     // (so no collider joined or left a body), and each of them passes its unchanged check.

@@ -43,6 +43,52 @@ TEST_F(StaticCollidersTest, StaticRayPassesBodiesAndTriggersAndFollowsTheScene) 
     EXPECT_EQ(hit.rigidbody(), nullptr);
 }
 
+// Colliders whose objects are switched off are passed over by the sync and the static ray while
+// nothing in the structure or the collider list changed; each way of changing those must be seen.
+TEST_F(StaticCollidersTest, SwitchedOffCollidersComeBackAndTheListMayChangeUnderThem) {
+    Ground(0.0f);
+    auto wallAt = [](const char* name, float y) {
+        GameObject* g = GameObject::Create(name);
+        g->transform()->SetPosition({0, y, 0});
+        g->AddComponent<BoxCollider>()->SetSize({2, 1, 2});
+        return g;
+    };
+    GameObject* holder = GameObject::Create("Holder");
+    GameObject* high = wallAt("High", 8.0f);
+    high->transform()->SetParent(holder->transform());
+    GameObject* off = wallAt("Off", 6.0f);
+    GameObject* last = wallAt("Last", 4.0f);
+    holder->SetActive(false);
+    off->SetActive(false);
+    last->SetActive(false);
+    Step(3);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f));
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f) << "all three walls are off";
+
+    holder->SetActive(true);
+    ASSERT_TRUE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f));
+    EXPECT_NEAR(hit.point.y, 8.5f, 1e-3f) << "the parent switched back on";
+    holder->SetActive(false);
+    last->SetActive(true);
+    Step(2);
+    ASSERT_TRUE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f));
+    EXPECT_NEAR(hit.point.y, 4.5f, 1e-3f);
+
+    // The switched-off wall goes: the last collider of the list takes its place there, and is still
+    // followed when it moves.
+    DestroyImmediate(off);
+    Step();
+    last->transform()->SetPosition({0, 5.0f, 0});
+    ASSERT_TRUE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f));
+    EXPECT_NEAR(hit.point.y, 5.5f, 1e-3f);
+    Step();
+    last->transform()->SetPosition({0, 3.0f, 0});
+    Step();
+    ASSERT_TRUE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f));
+    EXPECT_NEAR(hit.point.y, 3.5f, 1e-3f);
+}
+
 TEST_F(StaticCollidersTest, ASleepingBoxOnTheGroundStaysPutAndWakesWhenHit) {
     Ground(0.0f);
     Rigidbody* resting = Box({0, 0.5f, 0});
