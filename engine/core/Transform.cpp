@@ -16,6 +16,8 @@ std::uint64_t Transform::NextChangeStamp() {
     return next.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+std::atomic<std::uint64_t> Transform::watchedPoseChanges_{0};
+
 Transform::Transform() : changeStamp_(NextChangeStamp()) {}
 Transform::~Transform() = default;
 
@@ -27,6 +29,8 @@ void Transform::MarkDirty() {
     dirty_ = true;
     positionStale_ = rotationStale_ = matrixStale_ = true;
     changeStamp_ = NextChangeStamp();
+    if (poseWatched_)
+        watchedPoseChanges_.fetch_add(1, std::memory_order_relaxed);
     for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -289,6 +293,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         x->dirty_ = true;
         x->positionStale_ = x->rotationStale_ = x->matrixStale_ = true;
         x->changeStamp_ = NextChangeStamp();
+        if (x->poseWatched_)
+            watchedPoseChanges_.fetch_add(1, std::memory_order_relaxed);
         for (Transform* c : x->children_) stack.push_back(c);
     }
     if (worldPositionStays) {

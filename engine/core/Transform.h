@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ public:
         MarkSeen();
         return changeStamp_;
     }
+    // Marks the pose as one a cache outside the scene depends on (a static collider's place in the
+    // physics world): once its change stamp was read, any change to it or above it moves
+    // watchedPoseChanges(), so such a cache can tell at a glance that none of its poses moved.
+    void WatchPose() { poseWatched_ = true; }
+    static std::uint64_t watchedPoseChanges() { return watchedPoseChanges_.load(std::memory_order_relaxed); }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -131,6 +137,8 @@ private:
     mutable bool positionStale_ = true;
     mutable bool rotationStale_ = true;
     mutable bool matrixStale_ = true;
+    bool poseWatched_ = false;
+    static std::atomic<std::uint64_t> watchedPoseChanges_;
     std::uint64_t changeStamp_;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/StructureStamp.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -167,6 +168,12 @@ bool PhysicsWorldImpl::StaticCollidersInSync() const {
     if (syncedStructure != StructureStamp::Current() || syncedBodies != ps::BodiesGeneration())
         return false;
     const std::uint64_t bodies = ps::BodiesGeneration();
+    const std::uint64_t structure = StructureStamp::Current();
+    const std::uint64_t poses = Transform::watchedPoseChanges();
+    if (staticCheckHeld && staticCheckStructure == structure && staticCheckBodies == bodies &&
+        staticCheckList == colliderListChanges && staticCheckPoses == poses)
+        return true;
+    staticCheckHeld = false;
     const bool swept = SweepStillHolds();
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         if (swept && sweptInactive[i])
@@ -182,10 +189,16 @@ bool PhysicsWorldImpl::StaticCollidersInSync() const {
                 continue;  // out of the world and staying out
             return false;
         }
+        ps::WatchPose(c);
         if (!want || c->shapeDirty_ || ps::PoseStamp(c) != c->checkedPoseStamp_ || c->checkedBodies_ != bodies ||
             c->checkedOwner_ != c->owner_ || c->liveTrigger_ != c->isTrigger_ || ps::LayerOf(c) != c->layer_)
             return false;
     }
+    staticCheckHeld = true;
+    staticCheckStructure = structure;
+    staticCheckBodies = bodies;
+    staticCheckList = colliderListChanges;
+    staticCheckPoses = poses;
     return true;
 }
 

@@ -146,6 +146,7 @@ void PhysicsWorld::ApplySettings() {
         if (c->object_)
             c->layer_ = -1;  // forces a re-add on the next sync
     }
+    ++impl_->colliderListChanges;  // every collider is looked at again
 }
 
 void PhysicsWorld::Register(Rigidbody* body) {

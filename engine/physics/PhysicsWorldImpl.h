@@ -80,7 +80,8 @@ struct PhysicsWorldImpl {
 
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
-    std::uint64_t colliderListChanges = 0;  // moves whenever a collider joins or leaves the list
+    // Moves whenever a collider joins or leaves the list, and when the settings re-filter them all.
+    std::uint64_t colliderListChanges = 0;
     std::vector<Joint*> joints;
 
     // Contact bookkeeping; every buffer keeps its capacity so a warm scene does not allocate.
@@ -114,6 +115,11 @@ struct PhysicsWorldImpl {
     std::vector<char> sweptInactive;
     std::uint64_t sweptStructure = ~std::uint64_t{0};
     bool SweepStillHolds() const;
+    // What the last static-collider check that found them in sync saw: while none of it moved
+    // (the structure, the bodies, the collider list, the watched poses of those colliders), they
+    // still are.
+    mutable bool staticCheckHeld = false;
+    mutable std::uint64_t staticCheckStructure = 0, staticCheckBodies = 0, staticCheckList = 0, staticCheckPoses = 0;
     // Whether the colliders of no body stand as the last whole sync left them, so a query that
     // meets only those needs no sync: nothing in the structure or the set of bodies changed since
     // (so no collider joined or left a body), and each of them passes its unchanged check.

@@ -89,6 +89,45 @@ TEST_F(StaticCollidersTest, SwitchedOffCollidersComeBackAndTheListMayChangeUnder
     EXPECT_NEAR(hit.point.y, 3.5f, 1e-3f);
 }
 
+// Once a static ray found the colliders of no body in sync, the next ones trust that while nothing
+// they depend on moved; every kind of change between two rays, with no step between, must be met.
+TEST_F(StaticCollidersTest, EveryChangeBetweenTwoStaticRaysIsMet) {
+    Ground(0.0f);
+    GameObject* holder = GameObject::Create("Holder");
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetParent(holder->transform());
+    wall->transform()->SetPosition({0, 6.0f, 0});
+    auto* box = wall->AddComponent<BoxCollider>();
+    box->SetSize({2, 1, 2});
+    Step();
+    RaycastHit hit;
+    auto topAt = [&](float want, const char* what) {
+        ASSERT_TRUE(Physics::RaycastStatic({0, 10, 0}, {0, -1, 0}, hit, 100.0f, ~(1u << 3))) << what;
+        EXPECT_NEAR(hit.point.y, want, 1e-3f) << what;
+    };
+    topAt(6.5f, "first ray");
+    topAt(6.5f, "nothing changed");
+    holder->transform()->SetPosition({0, 1.0f, 0});
+    topAt(7.5f, "the parent moved");
+    (void)wall->transform()->position();
+    holder->transform()->SetPosition({0, 0.5f, 0});
+    topAt(7.0f, "moved again after a read of the pose");
+    wall->SetLayer(3);
+    topAt(0.0f, "a layer the ray leaves out");
+    wall->SetLayer(0);
+    topAt(7.0f, "back in the layer");
+    box->SetEnabled(false);
+    topAt(0.0f, "disabled");
+    box->SetEnabled(true);
+    topAt(7.0f, "enabled again");
+    box->SetIsTrigger(true);
+    topAt(0.0f, "a trigger now");
+    box->SetIsTrigger(false);
+    topAt(7.0f, "solid again");
+    box->SetSize({2, 3, 2});
+    topAt(8.0f, "a taller box");
+}
+
 TEST_F(StaticCollidersTest, ASleepingBoxOnTheGroundStaysPutAndWakesWhenHit) {
     Ground(0.0f);
     Rigidbody* resting = Box({0, 0.5f, 0});
