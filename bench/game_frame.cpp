@@ -2,9 +2,12 @@
 // with damage, sound, effects and the dashboard as the game scene builds them, the player's car driven
 // along the level's line by the autopilot:
 //   Level1Alone      the player's car alone; "x_realtime" is how many times faster than real time
-//   Level1WithAI     the player and 8 race-AI cars; the frame split into the world physics step
-//                    (every subsystem's fixed step: wheel colliders, tyres, the world, contacts), the
-//                    cars' own steps (engine, gearbox, brakes, steering, wheels) and the rest
+//   Level1WithAI     the player and 8 race-AI cars
+//   Both split the frame: input_us (the subsystems' begin of frame), fixed_update_us (the behaviours'
+//                    fixed steps: the cars' own engine, gearbox, brakes, steering, wheels, the AI),
+//                    world_step_us (every subsystem's fixed step: wheel colliders, tyres, the world,
+//                    contacts), update_us (Update, LateUpdate, routines), render_us (culling, the
+//                    interface) and audio_us (the end of the frame)
 //   CarStepsOnly     the same cars' steps alone, called directly, to split the frame above
 //   StartToFirstFrame  an engine and its systems made, the Game scene loaded from a cold asset store
 //                    and its first frame run, in this process
