@@ -108,11 +108,16 @@ struct PhysicsWorldImpl {
     std::uint64_t syncedStructure = 0;
     std::uint64_t syncedBodies = ~std::uint64_t{0};
     // The collider list the last collider sync walked (its change count), the structure stamp it
-    // began at and, per entry, whether the collider's object was switched off then: while the stamp
-    // and the list stand still such a collider stays off and out of the world, and needs no look at
-    // its object.
+    // began at and, per entry, what it found: while the stamp and the list stand still a collider
+    // whose object was switched off stays off and out of the world, and needs no look at its object.
     std::uint64_t sweptList = ~std::uint64_t{0};
-    std::vector<char> sweptInactive;
+    // Per entry: kSweepVisit, kSweepInactive or kSweepStatic (placed, of no body, its pose watched).
+    std::vector<char> sweptKinds;
+    // The bodies and watched poses the last collider sync ended with: while they (and the sweep)
+    // hold, every collider it left placed and of no body still stands where it was put.
+    bool sweptStaticHeld = false;
+    std::uint64_t sweptBodies = 0, sweptPoses = 0;
+    char SyncCollider(Collider* c);
     std::uint64_t sweptStructure = ~std::uint64_t{0};
     bool SweepStillHolds() const;
     // What the last static-collider check that found them in sync saw: while none of it moved
