@@ -2,9 +2,12 @@
 // with damage, sound, effects and the dashboard as the game scene builds them, the player's car driven
 // along the level's line by the autopilot:
 //   Level1Alone      the player's car alone; "x_realtime" is how many times faster than real time
-//   Level1WithAI     the player and 8 race-AI cars; the frame split into the world physics step
-//                    (every subsystem's fixed step: wheel colliders, tyres, the world, contacts), the
-//                    cars' own steps (engine, gearbox, brakes, steering, wheels) and the rest
+//   Level1WithAI     the player and 8 race-AI cars
+//   Both split the frame: input_us (the subsystems' begin of frame), fixed_update_us (the behaviours'
+//                    fixed steps: the cars' own engine, gearbox, brakes, steering, wheels, the AI),
+//                    world_step_us (every subsystem's fixed step: wheel colliders, tyres, the world,
+//                    contacts), update_us (Update, LateUpdate, routines), render_us (culling, the
+//                    interface) and audio_us (the end of the frame)
 //   CarStepsOnly     the same cars' steps alone, called directly, to split the frame above
 //   StartToFirstFrame  an engine and its systems made, the Game scene loaded from a cold asset store
 //                    and its first frame run, in this process
@@ -64,29 +67,43 @@ using Clock = std::chrono::steady_clock;
 constexpr float kDt = 0.02f;
 const char* const kTemplates[] = {"Hatchback", "SportsCoupe", "HeavyAWD"};
 
-// Brackets every subsystem's fixed step: one at the front of the phase, one at the back.
-struct StepClock {
-    Clock::time_point start;
-    double seconds = 0.0;
+// Brackets every phase of the frame by subsystems at the front and at the back of it, so a figure
+// splits the frame: the subsystems' begin-of-frame work (input), the behaviours' fixed steps, every
+// subsystem's fixed step (the world physics step: wheel colliders, tyres, the world, contacts), the
+// frame's Update and LateUpdate, rendering with the interface, and the end of the frame (audio).
+struct PhaseClock {
+    Clock::time_point mark;
+    double begin = 0.0, fixedUpdate = 0.0, seconds = 0.0, update = 0.0, render = 0.0, endFrame = 0.0;
+    void Reset() { begin = fixedUpdate = seconds = update = render = endFrame = 0.0; }
+    // Time since the last mark into `bucket`, and a new mark.
+    void Lap(double& bucket) {
+        const Clock::time_point now = Clock::now();
+        bucket += std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    }
 };
 struct StepClockFront : engine::Subsystem {
-    StepClock& clock;
-    explicit StepClockFront(StepClock& c) : clock(c) {}
+    PhaseClock& clock;
+    explicit StepClockFront(PhaseClock& c) : clock(c) {}
     int Order() const override { return -100000; }
-    void OnFixedStep(float) override { clock.start = Clock::now(); }
+    void OnBeginFrame() override { clock.mark = Clock::now(); }
+    void OnFixedStep(float) override { clock.Lap(clock.fixedUpdate); }
+    void OnRender() override { clock.Lap(clock.update); }
+    void OnEndFrame() override { clock.mark = Clock::now(); }
 };
 struct StepClockBack : engine::Subsystem {
-    StepClock& clock;
-    explicit StepClockBack(StepClock& c) : clock(c) {}
+    PhaseClock& clock;
+    explicit StepClockBack(PhaseClock& c) : clock(c) {}
     int Order() const override { return 100000; }
-    void OnFixedStep(float) override {
-        clock.seconds += std::chrono::duration<double>(Clock::now() - clock.start).count();
-    }
+    void OnBeginFrame() override { clock.Lap(clock.begin); }
+    void OnFixedStep(float) override { clock.Lap(clock.seconds); }
+    void OnRender() override { clock.Lap(clock.render); }
+    void OnEndFrame() override { clock.Lap(clock.endFrame); }
 };
 
 struct Game {
     std::unique_ptr<engine::Engine> engine;
-    StepClock world;
+    PhaseClock world;
     std::vector<curbside::CarController*> cars;
     std::filesystem::path data;
     ~Game() {
@@ -149,7 +166,7 @@ bool Start(Game& g, int aiCars, benchmark::State& state) {
         g.cars.push_back(c);
     }
     g.engine->RunFrames(150);  // 3 s: off the line and up to speed
-    g.world.seconds = 0.0;
+    g.world.Reset();
     return true;
 }
 
@@ -157,6 +174,11 @@ void Report(benchmark::State& state, Game& g, double frameSeconds) {
     const auto frames = static_cast<double>(state.iterations());
     state.counters["x_realtime"] = kDt / frameSeconds;
     state.counters["world_step_us"] = g.world.seconds / frames * 1e6;
+    state.counters["fixed_update_us"] = g.world.fixedUpdate / frames * 1e6;
+    state.counters["update_us"] = g.world.update / frames * 1e6;
+    state.counters["render_us"] = g.world.render / frames * 1e6;
+    state.counters["audio_us"] = g.world.endFrame / frames * 1e6;
+    state.counters["input_us"] = g.world.begin / frames * 1e6;
     state.counters["cars"] = static_cast<double>(g.cars.size());
 }
 

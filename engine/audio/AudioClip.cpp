@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -10,6 +11,18 @@
 #include "engine/core/Log.h"
 
 namespace engine {
+
+namespace {
+std::atomic<std::uint64_t> gReleased{0};
+}  // namespace
+
+AudioClip::~AudioClip() {
+    gReleased.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t AudioClip::releaseCount() {
+    return gReleased.load(std::memory_order_relaxed);
+}
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency,
                                              std::vector<float> data, int loopStart, int loopEnd) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -50,6 +51,11 @@ public:
     // Largest sample count a clip may hold (about 25 minutes of stereo at 44.1 kHz), so a damaged or
     // hostile file header cannot make us allocate gigabytes.
     static constexpr long long kMaxSamples = 1LL << 27;
+
+    ~AudioClip();
+    // A number that changes whenever a clip is freed, so holders of weak references to clips (the
+    // device buffers made from them) look for dead ones only when there can be some.
+    static std::uint64_t releaseCount();
 
 private:
     AudioClip() = default;

@@ -375,7 +375,12 @@ AudioBackend::BufferId AudioSystem::BufferFor(const std::shared_ptr<AudioClip>& 
 }
 
 void AudioSystem::SweepBuffers() {
-    // Clips in use are held by their playbacks, so an expired entry has no voice playing it.
+    // Clips in use are held by their playbacks, so an expired entry has no voice playing it. While
+    // no clip was freed since the last sweep there is none.
+    const std::uint64_t released = AudioClip::releaseCount();
+    if (released == sweptReleases_)
+        return;
+    sweptReleases_ = released;
     for (auto it = buffers_.begin(); it != buffers_.end();) {
         if (it->second.clip.expired()) {
             backend_->DestroyBuffer(it->second.id);

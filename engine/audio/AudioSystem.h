@@ -106,6 +106,7 @@ private:
     std::vector<Candidate> candidates_;        // reused each frame
     std::unordered_map<const AudioClip*, BufferEntry> buffers_;
     std::uint64_t serial_ = 0;
+    std::uint64_t sweptReleases_ = 0;  // AudioClip::releaseCount() at the last sweep
     float listenerVolume_ = 1.0f;
     std::array<float, kAudioMixerGroupCount> groupGains_{1.0f, 1.0f, 1.0f, 1.0f};
     bool listenerPause_ = false;

@@ -33,10 +33,12 @@ public:
             return 0;
         EventToken token = ++lastToken_;
         Entry e{std::move(handler), token, owner};
-        if (depth_ > 0)
+        if (depth_ > 0) {
             added_.push_back(std::move(e));
-        else
+            stale_ = true;
+        } else {
             entries_.push_back(std::move(e));
+        }
         return token;
     }
     EventToken operator+=(Handler handler) { return Subscribe(std::move(handler)); }
@@ -129,10 +131,15 @@ private:
     void Remove(Entry& e) {
         e.token = 0;
         e.owner = nullptr;
+        stale_ = true;
         // A running handler must not be destroyed under its own feet; it is dropped at compaction,
         // once no invocation is running.
     }
     void Compact() {
+        // Most invocations change nothing: no walk over the list then.
+        if (!stale_)
+            return;
+        stale_ = false;
         std::erase_if(entries_, [](const Entry& e) { return e.token == 0; });
         for (Entry& e : added_)
             if (e.token != 0)
@@ -144,6 +151,7 @@ private:
     std::vector<Entry> added_;
     EventToken lastToken_ = 0;
     int depth_ = 0;
+    bool stale_ = false;  // a removed entry or a waiting addition is there for Compact
     bool* destroyedFlag_ = nullptr;  // set while invoking, so the walk notices its own destruction
 };
 

@@ -5,6 +5,7 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StructureStamp.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 
@@ -48,6 +49,9 @@ void GameObject::SetLayer(int layer) {
         Log::Error("A game object can only be in one layer. The layer needs to be in the range [0...31]");
         return;
     }
+    // What the physics world derives from the tree (collision filtering) follows the layer.
+    if (layer != layer_)
+        StructureStamp::Bump();
     layer_ = layer;
 }
 

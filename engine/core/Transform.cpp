@@ -16,6 +16,8 @@ std::uint64_t Transform::NextChangeStamp() {
     return next.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+std::atomic<std::uint64_t> Transform::watchedPoseChanges_{0};
+
 Transform::Transform() : changeStamp_(NextChangeStamp()) {}
 Transform::~Transform() = default;
 
@@ -25,25 +27,55 @@ void Transform::MarkDirty() {
     if (dirty_)
         return;
     dirty_ = true;
+    positionStale_ = rotationStale_ = matrixStale_ = true;
     changeStamp_ = NextChangeStamp();
+    if (poseWatched_)
+        watchedPoseChanges_.fetch_add(1, std::memory_order_relaxed);
     for (Transform* c : children_) c->MarkDirty();
 }
 
-void Transform::UpdateWorld() const {
-    if (!dirty_)
-        return;
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+// A world value is only ever fresh on a transform whose ancestors are all clean, so each update
+// below clears `dirty_` here once its parent's values (and with them the chain above) are current.
+void Transform::UpdatePosition() const {
     if (parent_) {
-        parent_->UpdateWorld();
-        localToWorld_ = parent_->localToWorld_ * local;
-        worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
+        parent_->UpdateMatrix();
         worldPosition_ = parent_->localToWorld_.MultiplyPoint3x4(localPosition_);
     } else {
-        localToWorld_ = local;
-        worldRotation_ = localRotation_;
         worldPosition_ = localPosition_;
     }
+    positionStale_ = false;
     dirty_ = false;
+}
+
+void Transform::UpdateRotation() const {
+    if (parent_) {
+        if (parent_->rotationStale_)
+            parent_->UpdateRotation();
+        worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
+    } else {
+        worldRotation_ = localRotation_;
+    }
+    rotationStale_ = false;
+    dirty_ = false;
+}
+
+void Transform::UpdateMatrix() const {
+    if (!matrixStale_)
+        return;
+    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        parent_->UpdateMatrix();
+        localToWorld_ = parent_->localToWorld_ * local;
+    } else {
+        localToWorld_ = local;
+    }
+    matrixStale_ = false;
+    dirty_ = false;
+}
+
+void Transform::MarkSeen() const {
+    // Above a clean transform every ancestor is clean too.
+    for (const Transform* t = this; t && t->dirty_; t = t->parent_) t->dirty_ = false;
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -67,18 +99,8 @@ void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
     MarkDirty();
 }
 
-Vector3 Transform::position() const {
-    UpdateWorld();
-    return worldPosition_;
-}
-
 void Transform::SetPosition(Vector3 p) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
-
-Quaternion Transform::rotation() const {
-    UpdateWorld();
-    return worldRotation_;
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -95,7 +117,7 @@ Vector3 Transform::lossyScale() const {
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
-    UpdateWorld();
+    UpdateMatrix();
     return localToWorld_;
 }
 
@@ -269,7 +291,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Transform* x = stack.back();
         stack.pop_back();
         x->dirty_ = true;
+        x->positionStale_ = x->rotationStale_ = x->matrixStale_ = true;
         x->changeStamp_ = NextChangeStamp();
+        if (x->poseWatched_)
+            watchedPoseChanges_.fetch_add(1, std::memory_order_relaxed);
         for (Transform* c : x->children_) stack.push_back(c);
     }
     if (worldPositionStays) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,9 +32,17 @@ public:
     void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
 
     // --- world ---
-    Vector3 position() const;
+    Vector3 position() const {
+        if (positionStale_)
+            UpdatePosition();
+        return worldPosition_;
+    }
     void SetPosition(Vector3 p);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        if (rotationStale_)
+            UpdateRotation();
+        return worldRotation_;
+    }
     void SetRotation(Quaternion q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
@@ -44,9 +53,14 @@ public:
     // ancestor or the parent link): a cache of anything derived from the pose compares it with the
     // value it saw to skip the work while nothing moved. Reading it brings the pose up to date.
     std::uint64_t changeStamp() const {
-        UpdateWorld();
+        MarkSeen();
         return changeStamp_;
     }
+    // Marks the pose as one a cache outside the scene depends on (a static collider's place in the
+    // physics world): once its change stamp was read, any change to it or above it moves
+    // watchedPoseChanges(), so such a cache can tell at a glance that none of its poses moved.
+    void WatchPose() { poseWatched_ = true; }
+    static std::uint64_t watchedPoseChanges() { return watchedPoseChanges_.load(std::memory_order_relaxed); }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -102,7 +116,13 @@ private:
 
     static std::uint64_t NextChangeStamp();
     void MarkDirty();
-    void UpdateWorld() const;
+    // Each world value is worked out when it is first read after a change, and only what is read:
+    // most readers want a position (a sound, a wheel's pose) and never the matrix.
+    void UpdatePosition() const;
+    void UpdateRotation() const;
+    void UpdateMatrix() const;
+    // Clears the changed-since-read mark up the chain, so the next change stamps again.
+    void MarkSeen() const;
     void SetParentLinks(Transform* parent);  // no pose, scene or activation work
 
     Vector3 localPosition_;
@@ -111,7 +131,14 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
+    // Changed since anything last read this transform; a dirty transform has dirty descendants and
+    // stale world values all the way down, so marking stops at one.
     mutable bool dirty_ = true;
+    mutable bool positionStale_ = true;
+    mutable bool rotationStale_ = true;
+    mutable bool matrixStale_ = true;
+    bool poseWatched_ = false;
+    static std::atomic<std::uint64_t> watchedPoseChanges_;
     std::uint64_t changeStamp_;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/FieldCheck.h"
+#include "engine/core/StructureStamp.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -28,11 +29,16 @@ void Collider::OnDestroy() {
     PhysicsWorld::Instance().Unregister(this);
 }
 
+// Whether a collider takes part, and as what, shapes what the physics world derives from the tree.
 void Collider::SetEnabled(bool e) {
+    if (e != enabled_)
+        StructureStamp::Bump();
     enabled_ = e;
 }
 
 void Collider::SetIsTrigger(bool t) {
+    if (t != isTrigger_)
+        StructureStamp::Bump();
     isTrigger_ = t;
 }
 
@@ -53,6 +59,7 @@ void Collider::SetBounciness(float b) {
 }
 
 void Collider::MarkShapeDirty() {
+    StructureStamp::Bump();
     shapeDirty_ = true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/StructureStamp.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -158,11 +159,31 @@ void PhysicsWorldImpl::Detach(Collider* c) {
     c->live_ = false;
 }
 
+namespace {
+// What the last collider sync found an entry of the list to be.
+constexpr char kSweepVisit = 0, kSweepInactive = 1, kSweepStatic = 2;
+}  // namespace
+
+bool PhysicsWorldImpl::SweepStillHolds() const {
+    return sweptStructure == StructureStamp::Current() && sweptList == colliderListChanges &&
+           sweptKinds.size() == colliders.size();
+}
+
 bool PhysicsWorldImpl::StaticCollidersInSync() const {
     if (syncedStructure != StructureStamp::Current() || syncedBodies != ps::BodiesGeneration())
         return false;
     const std::uint64_t bodies = ps::BodiesGeneration();
-    for (const Collider* c : colliders) {
+    const std::uint64_t structure = StructureStamp::Current();
+    const std::uint64_t poses = Transform::watchedPoseChanges();
+    if (staticCheckHeld && staticCheckStructure == structure && staticCheckBodies == bodies &&
+        staticCheckList == colliderListChanges && staticCheckPoses == poses)
+        return true;
+    staticCheckHeld = false;
+    const bool swept = SweepStillHolds();
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        if (swept && sweptKinds[i] == kSweepInactive)
+            continue;  // switched off at the last sync and still off
+        const Collider* c = colliders[i];
         // A body's part, or a trigger riding on one: such a query never meets it, and it stays one
         // while the structure and the bodies stand still.
         if (c->live_ && c->owner_)
@@ -173,82 +194,117 @@ bool PhysicsWorldImpl::StaticCollidersInSync() const {
                 continue;  // out of the world and staying out
             return false;
         }
+        ps::WatchPose(c);
         if (!want || c->shapeDirty_ || ps::PoseStamp(c) != c->checkedPoseStamp_ || c->checkedBodies_ != bodies ||
             c->checkedOwner_ != c->owner_ || c->liveTrigger_ != c->isTrigger_ || ps::LayerOf(c) != c->layer_)
             return false;
     }
+    staticCheckHeld = true;
+    staticCheckStructure = structure;
+    staticCheckBodies = bodies;
+    staticCheckList = colliderListChanges;
+    staticCheckPoses = poses;
     return true;
 }
 
 void PhysicsWorldImpl::SyncColliders() {
+    const bool swept = SweepStillHolds();
+    if (!swept) {
+        sweptList = colliderListChanges;
+        sweptKinds.assign(colliders.size(), kSweepVisit);
+    }
+    // Colliders of no body that the last sync left placed are passed over too while no body came
+    // or went and none of their watched poses moved.
+    const bool staticHeld = swept && sweptStaticHeld && sweptBodies == ps::BodiesGeneration() &&
+                            sweptPoses == Transform::watchedPoseChanges();
+    sweptStructure = StructureStamp::Current();
     for (size_t i = 0; i < colliders.size(); ++i) {
-        Collider* c = colliders[i];
-        bool want = c->enabled_ && ps::ActiveInHierarchy(c);
-        if (!want) {
-            Detach(c);
+        const char kind = sweptKinds[i];
+        if ((swept && kind == kSweepInactive) || (staticHeld && kind == kSweepStatic))
             continue;
+        sweptKinds[i] = SyncCollider(colliders[i]);
+    }
+    sweptStaticHeld = true;
+    sweptBodies = ps::BodiesGeneration();
+    sweptPoses = Transform::watchedPoseChanges();
+}
+
+char PhysicsWorldImpl::SyncCollider(Collider* c) {
+    const bool active = ps::ActiveInHierarchy(c);
+    bool want = c->enabled_ && active;
+    if (!want) {
+        Detach(c);
+        return active ? kSweepVisit : kSweepInactive;
+    }
+    // Placed, of no body: its pose is watched from here on, so a later sync can tell it stood still.
+    auto placed = [&] {
+        if (!c->live_ || c->owner_)
+            return kSweepVisit;
+        ps::WatchPose(c);
+        ps::PoseStamp(c);
+        return kSweepStatic;
+    };
+    // Nothing about a placed collider changed since its last check (most of a level's colliders
+    // on most steps): no owner lookup, scale or pose work.
+    const std::uint64_t stamp = ps::PoseStamp(c);
+    const std::uint64_t bodies = ps::BodiesGeneration();
+    if (c->live_ && !c->shapeDirty_ && stamp == c->checkedPoseStamp_ && bodies == c->checkedBodies_ &&
+        c->checkedOwner_ == c->owner_ && (!c->owner_ || ps::ActiveInHierarchy(c->owner_)) &&
+        c->liveTrigger_ == c->isTrigger_ && ps::LayerOf(c) == c->layer_)
+        return placed();
+    Rigidbody* owner = ps::FindOwnerBody(c);
+    c->checkedPoseStamp_ = stamp;
+    c->checkedBodies_ = bodies;
+    c->checkedOwner_ = owner;
+    if (owner && !ps::ActiveInHierarchy(owner))
+        owner = nullptr;
+    int layer = ps::LayerOf(c);
+    Vector3 scale = ps::LossyScale(c);
+    bool onBody = owner != nullptr;
+    bool rebuild = c->shapeDirty_ || !SameVector(scale, c->builtScale_) || onBody != c->builtOnBody_;
+    bool replace = rebuild || !c->live_ || owner != c->owner_ || c->liveTrigger_ != c->isTrigger_ ||
+                   layer != c->layer_;
+    if (replace) {
+        Detach(c);
+        if (rebuild || !c->shape_) {
+            c->shape_ = c->BuildShape(scale, onBody, c->shapeOffset_, c->shapeRotation_);
+            c->builtScale_ = scale;
+            c->builtOnBody_ = onBody;
+            c->shapeDirty_ = false;
         }
-        // Nothing about a placed collider changed since its last check (most of a level's colliders
-        // on most steps): no owner lookup, scale or pose work.
-        const std::uint64_t stamp = ps::PoseStamp(c);
-        const std::uint64_t bodies = ps::BodiesGeneration();
-        if (c->live_ && !c->shapeDirty_ && stamp == c->checkedPoseStamp_ && bodies == c->checkedBodies_ &&
-            c->checkedOwner_ == c->owner_ && (!c->owner_ || ps::ActiveInHierarchy(c->owner_)) &&
-            c->liveTrigger_ == c->isTrigger_ && ps::LayerOf(c) == c->layer_)
-            continue;
-        Rigidbody* owner = ps::FindOwnerBody(c);
-        c->checkedPoseStamp_ = stamp;
-        c->checkedBodies_ = bodies;
-        c->checkedOwner_ = owner;
-        if (owner && !ps::ActiveInHierarchy(owner))
-            owner = nullptr;
-        int layer = ps::LayerOf(c);
-        Vector3 scale = ps::LossyScale(c);
-        bool onBody = owner != nullptr;
-        bool rebuild = c->shapeDirty_ || !SameVector(scale, c->builtScale_) || onBody != c->builtOnBody_;
-        bool replace = rebuild || !c->live_ || owner != c->owner_ || c->liveTrigger_ != c->isTrigger_ ||
-                       layer != c->layer_;
-        if (replace) {
-            Detach(c);
-            if (rebuild || !c->shape_) {
-                c->shape_ = c->BuildShape(scale, onBody, c->shapeOffset_, c->shapeRotation_);
-                c->builtScale_ = scale;
-                c->builtOnBody_ = onBody;
-                c->shapeDirty_ = false;
-            }
-            if (!c->shape_)
-                continue;  // nothing to collide with yet (a mesh collider without a mesh)
-            Attach(c, owner, layer);
-        } else if (c->object_) {
-            PlaceStandalone(c);
-        } else if (owner && ps::ObjectOf(c) != ps::ObjectOf(owner)) {
-            // A child collider moved relative to its body: the compound is rebuilt. The local
-            // values between collider and body tell whether anything moved at all; the world-pose
-            // comparison below alone would see rounding noise as movement whenever the body
-            // moved, and rebuild bodies (dropping their contacts) for nothing. A collider on the
-            // body's own object never moves relative to it.
-            Vector3 sigPos, sigScale;
-            Quaternion sigRot;
-            ps::RelativeLocalChain(c, owner, sigPos, sigRot, sigScale);
-            if (SameVector(sigPos, c->chainPosition_) && SameRotation(sigRot, c->chainRotation_) &&
-                SameVector(sigScale, c->chainScale_))
-                continue;
-            c->chainPosition_ = sigPos;
-            c->chainRotation_ = sigRot;
-            c->chainScale_ = sigScale;
-            Vector3 bp, p;
-            Quaternion bq, q;
-            ps::GetWorldPose(owner, bp, bq);
-            ps::GetWorldPose(c, p, q);
-            Quaternion inv = Quaternion::Inverse(bq);
-            Vector3 rel = inv * (p - bp);
-            Quaternion relq = inv * q;
-            if ((rel - c->placedPosition_).sqrMagnitude() > 1e-12f ||
-                std::fabs(Quaternion::Dot(relq, c->placedRotation_)) < 1.0f - 1e-9f) {
-                owner->shapeDirty_ = true;
-            }
+        if (!c->shape_)
+            return placed();  // nothing to collide with yet (a mesh collider without a mesh)
+        Attach(c, owner, layer);
+    } else if (c->object_) {
+        PlaceStandalone(c);
+    } else if (owner && ps::ObjectOf(c) != ps::ObjectOf(owner)) {
+        // A child collider moved relative to its body: the compound is rebuilt. The local
+        // values between collider and body tell whether anything moved at all; the world-pose
+        // comparison below alone would see rounding noise as movement whenever the body
+        // moved, and rebuild bodies (dropping their contacts) for nothing. A collider on the
+        // body's own object never moves relative to it.
+        Vector3 sigPos, sigScale;
+        Quaternion sigRot;
+        ps::RelativeLocalChain(c, owner, sigPos, sigRot, sigScale);
+        if (SameVector(sigPos, c->chainPosition_) && SameRotation(sigRot, c->chainRotation_) &&
+            SameVector(sigScale, c->chainScale_))
+            return placed();
+        c->chainPosition_ = sigPos;
+        c->chainRotation_ = sigRot;
+        c->chainScale_ = sigScale;
+        Vector3 bp, p;
+        Quaternion bq, q;
+        ps::GetWorldPose(owner, bp, bq);
+        ps::GetWorldPose(c, p, q);
+        Quaternion inv = Quaternion::Inverse(bq);
+        Vector3 rel = inv * (p - bp);
+        Quaternion relq = inv * q;
+        if ((rel - c->placedPosition_).sqrMagnitude() > 1e-12f ||
+            std::fabs(Quaternion::Dot(relq, c->placedRotation_)) < 1.0f - 1e-9f) {
+            owner->shapeDirty_ = true;
         }
     }
+    return placed();
 }
 
 void PhysicsWorldImpl::RebuildBody(Rigidbody* rb) {

@@ -146,6 +146,7 @@ void PhysicsWorld::ApplySettings() {
         if (c->object_)
             c->layer_ = -1;  // forces a re-add on the next sync
     }
+    ++impl_->colliderListChanges;  // every collider is looked at again
 }
 
 void PhysicsWorld::Register(Rigidbody* body) {
@@ -188,6 +189,7 @@ void PhysicsWorld::Register(Collider* collider) {
         return;
     collider->worldIndex_ = static_cast<int>(impl_->colliders.size());
     impl_->colliders.push_back(collider);
+    ++impl_->colliderListChanges;
 }
 
 void PhysicsWorld::Unregister(Collider* collider) {
@@ -201,6 +203,7 @@ void PhysicsWorld::Unregister(Collider* collider) {
     v[i]->worldIndex_ = static_cast<int>(i);
     v.pop_back();
     collider->worldIndex_ = -1;
+    ++impl_->colliderListChanges;
 }
 
 void PhysicsWorld::Register(Joint* joint) {

@@ -80,6 +80,8 @@ struct PhysicsWorldImpl {
 
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
+    // Moves whenever a collider joins or leaves the list, and when the settings re-filter them all.
+    std::uint64_t colliderListChanges = 0;
     std::vector<Joint*> joints;
 
     // Contact bookkeeping; every buffer keeps its capacity so a warm scene does not allocate.
@@ -105,6 +107,24 @@ struct PhysicsWorldImpl {
     // The structure stamp and body generation the last whole sync began at.
     std::uint64_t syncedStructure = 0;
     std::uint64_t syncedBodies = ~std::uint64_t{0};
+    // The collider list the last collider sync walked (its change count), the structure stamp it
+    // began at and, per entry, what it found: while the stamp and the list stand still a collider
+    // whose object was switched off stays off and out of the world, and needs no look at its object.
+    std::uint64_t sweptList = ~std::uint64_t{0};
+    // Per entry: kSweepVisit, kSweepInactive or kSweepStatic (placed, of no body, its pose watched).
+    std::vector<char> sweptKinds;
+    // The bodies and watched poses the last collider sync ended with: while they (and the sweep)
+    // hold, every collider it left placed and of no body still stands where it was put.
+    bool sweptStaticHeld = false;
+    std::uint64_t sweptBodies = 0, sweptPoses = 0;
+    char SyncCollider(Collider* c);
+    std::uint64_t sweptStructure = ~std::uint64_t{0};
+    bool SweepStillHolds() const;
+    // What the last static-collider check that found them in sync saw: while none of it moved
+    // (the structure, the bodies, the collider list, the watched poses of those colliders), they
+    // still are.
+    mutable bool staticCheckHeld = false;
+    mutable std::uint64_t staticCheckStructure = 0, staticCheckBodies = 0, staticCheckList = 0, staticCheckPoses = 0;
     // Whether the colliders of no body stand as the last whole sync left them, so a query that
     // meets only those needs no sync: nothing in the structure or the set of bodies changed since
     // (so no collider joined or left a body), and each of them passes its unchanged check.

@@ -59,6 +59,10 @@ std::uint64_t PoseStamp(const Component* c) {
     return c->gameObject()->transform()->changeStamp();
 }
 
+void WatchPose(const Component* c) {
+    c->gameObject()->transform()->WatchPose();
+}
+
 namespace {
 
 struct BodyEntry {

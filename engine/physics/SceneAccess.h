@@ -23,6 +23,9 @@ Vector3 LossyScale(const Component* c);
 void SetWorldPose(Component* c, Vector3 position, Quaternion rotation);
 // Changes whenever the component's world pose or scale may have changed (see Transform::changeStamp).
 std::uint64_t PoseStamp(const Component* c);
+// From now on any change to the component's pose (once its stamp was read) moves
+// Transform::watchedPoseChanges().
+void WatchPose(const Component* c);
 // Registered bodies by object, so the owner lookups below need no component scan with casts (they
 // run for every collider at every sync). The world calls these as bodies come and go.
 void NoteBodyRegistered(Rigidbody* rb);

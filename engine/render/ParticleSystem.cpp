@@ -105,7 +105,9 @@ void ParticleSystem::Spawn(const EmitParams* p) {
 }
 
 void ParticleSystem::Simulate(float dt) {
-    if (dt <= 0)
+    // An idle system (nothing alive, not emitting) has nothing to move: most of a car's are, most of
+    // the time.
+    if (dt <= 0 || (particles_.empty() && !playing_))
         return;
     const Vector3 g = Vector3(0, -9.81f, 0) * gravityModifier;
     const float damp = drag > 0 ? std::exp(-drag * dt) : 1.0f;

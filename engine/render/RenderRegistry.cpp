@@ -24,6 +24,15 @@ std::vector<ParticleSystem*>& RenderRegistry::particleSystems() {
     return v;
 }
 
+std::vector<Renderer*>& RenderRegistry::trails() {
+    static std::vector<Renderer*> v;
+    return v;
+}
+std::vector<Renderer*>& RenderRegistry::watchedRenderers() {
+    static std::vector<Renderer*> v;
+    return v;
+}
+
 std::vector<RenderRegistry::View>& RenderRegistry::headlessViews() {
     static std::vector<View> v;
     return v;

@@ -17,6 +17,10 @@ public:
     static std::vector<Camera*>& cameras();
     static std::vector<Light*>& lights();
     static std::vector<ParticleSystem*>& particleSystems();
+    // Of the live renderers: the trails (they take their points every frame) and those whose
+    // visibility has been asked (the only ones a frame the null backend does not draw has to test).
+    static std::vector<Renderer*>& trails();
+    static std::vector<Renderer*>& watchedRenderers();
 
     template <class T>
     static void Add(std::vector<T*>& list, T* item, int& slot) {
@@ -34,6 +38,25 @@ public:
         list[i]->registrySlot = slot;
         list.pop_back();
         slot = -1;
+    }
+
+    // The same for a list whose slot is another member of the item.
+    template <class T>
+    static void Add(std::vector<T*>& list, T* item, int T::*slot) {
+        if (item->*slot >= 0)
+            return;
+        item->*slot = static_cast<int>(list.size());
+        list.push_back(item);
+    }
+    template <class T>
+    static void Remove(std::vector<T*>& list, T* item, int T::*slot) {
+        if (item->*slot < 0)
+            return;
+        const auto i = static_cast<std::size_t>(item->*slot);
+        list[i] = list.back();
+        list[i]->*slot = static_cast<int>(i);
+        list.pop_back();
+        item->*slot = -1;
     }
 
     // The views of the last frame the null backend did not draw (their frustums and culling masks),

@@ -500,20 +500,15 @@ void RenderSystem::MarkVisibility() {
     auto& views = RenderRegistry::headlessViews();
     views.clear();
     for (std::size_t ci = 0; ci < cams.size(); ++ci) views.push_back({&s.views[ci], cams[ci]->cullingMask()});
-    for (Renderer* r : RenderRegistry::renderers()) {
+    for (Renderer* r : RenderRegistry::trails()) r->asTrailRenderer->Sample(now);
+    for (Renderer* r : RenderRegistry::watchedRenderers()) {
         Bounds b;
-        if (TrailRenderer* t = r->asTrailRenderer) {
-            t->Sample(now);
-            if (!r->visibilityWatched())
-                continue;
+        if (TrailRenderer* t = r->asTrailRenderer)
             b = t->bounds();
-        } else if (!r->visibilityWatched()) {
-            continue;
-        } else if (r->asMeshRenderer && r->asMeshRenderer->drawnMesh()) {
+        else if (r->asMeshRenderer && r->asMeshRenderer->drawnMesh())
             b = r->bounds();
-        } else {
+        else
             continue;
-        }
         const int bit = 1 << (r->gameObject()->layer() & 31);
         for (const RenderRegistry::View& v : views)
             if ((v.cullingMask & bit) && v.frustum->Intersects(b)) {

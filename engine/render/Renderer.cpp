@@ -12,6 +12,8 @@ namespace engine {
 
 Renderer::~Renderer() {
     RenderRegistry::Remove(RenderRegistry::renderers(), registrySlot);
+    RenderRegistry::Remove(RenderRegistry::trails(), this, &Renderer::trailSlot);
+    RenderRegistry::Remove(RenderRegistry::watchedRenderers(), this, &Renderer::watchedSlot);
 }
 
 void Renderer::SetMaterial(MaterialPtr m) {
@@ -41,6 +43,7 @@ bool Renderer::isVisible() const {
         return false;
     if (!visibilityWatched_) {
         visibilityWatched_ = true;
+        RenderRegistry::Add(RenderRegistry::watchedRenderers(), const_cast<Renderer*>(this), &Renderer::watchedSlot);
         const auto& views = RenderRegistry::headlessViews();
         if (!views.empty() && RenderRegistry::lastCompletedFrame() != 0) {
             const bool drawn = asTrailRenderer || (asMeshRenderer && asMeshRenderer->drawnMesh());
@@ -57,12 +60,23 @@ bool Renderer::isVisible() const {
 }
 
 void Renderer::OnEnable() {
-    asMeshRenderer = dynamic_cast<MeshRenderer*>(this);
-    asTrailRenderer = dynamic_cast<TrailRenderer*>(this);
+    // A renderer's kind never changes: found at its first enabling, not at every one (lamps that
+    // blink switch theirs on and off many times a second).
+    if (!kindKnown_) {
+        kindKnown_ = true;
+        asMeshRenderer = dynamic_cast<MeshRenderer*>(this);
+        asTrailRenderer = dynamic_cast<TrailRenderer*>(this);
+    }
     RenderRegistry::Add<Renderer>(RenderRegistry::renderers(), this, registrySlot);
+    if (asTrailRenderer)
+        RenderRegistry::Add(RenderRegistry::trails(), this, &Renderer::trailSlot);
+    if (visibilityWatched_)
+        RenderRegistry::Add(RenderRegistry::watchedRenderers(), this, &Renderer::watchedSlot);
 }
 void Renderer::OnDisable() {
     RenderRegistry::Remove(RenderRegistry::renderers(), registrySlot);
+    RenderRegistry::Remove(RenderRegistry::trails(), this, &Renderer::trailSlot);
+    RenderRegistry::Remove(RenderRegistry::watchedRenderers(), this, &Renderer::watchedSlot);
 }
 
 }  // namespace engine

@@ -60,6 +60,8 @@ public:
     // Render bookkeeping.
     void MarkVisible(std::uint64_t frame) { visibleFrame_ = frame; }
     int registrySlot = -1;
+    int trailSlot = -1;    ///< in RenderRegistry::trails()
+    int watchedSlot = -1;  ///< in RenderRegistry::watchedRenderers()
     // What this renderer is, found once when it is enabled, so a frame needs no casts.
     MeshRenderer* asMeshRenderer = nullptr;
     TrailRenderer* asTrailRenderer = nullptr;
@@ -77,6 +79,7 @@ private:
     MaterialPropertyBlock block_;
     mutable std::uint64_t visibleFrame_ = 0;
     mutable bool visibilityWatched_ = false;
+    bool kindKnown_ = false;
 };
 
 }  // namespace engine

@@ -155,5 +155,84 @@ TEST(TransformCache, MatchesUncachedChainAfterRandomEdits) {
     }
 }
 
+// Each world value is brought up to date on its own when read. Whatever was read last (only a change
+// stamp, only a position, only a rotation, only the matrix, of any transform in the chain), the next
+// read of any value sees every edit since, and a stamp always moves when the pose under it changed.
+TEST(TransformCache, PartialReadsSeeEveryEditAndStampsMoveWithThePose) {
+    Engine engine;
+    std::vector<Transform*> ts;
+    for (int i = 0; i < 6; ++i) ts.push_back(GameObject::Create("T" + std::to_string(i))->transform());
+    for (int i = 1; i < 6; ++i) ts[static_cast<std::size_t>(i)]->SetParent(ts[static_cast<std::size_t>(i - 1) / 2]);
+    unsigned seed = 777;
+    auto rnd = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+    };
+    auto uncached = [](const Transform* t) {
+        Matrix4x4 m = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        for (const Transform* p = t->parent(); p; p = p->parent())
+            m = Matrix4x4::TRS(p->localPosition(), p->localRotation(), p->localScale()) * m;
+        return m;
+    };
+    auto uncachedRotation = [](const Transform* t) {
+        Quaternion q = t->localRotation();
+        for (const Transform* p = t->parent(); p; p = p->parent()) q = p->localRotation() * q;
+        return q;
+    };
+    auto same = [](const Matrix4x4& a, const Matrix4x4& b) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                if (a(r, c) != b(r, c))
+                    return false;
+        return true;
+    };
+    struct Seen {
+        bool read = false;
+        std::uint64_t stamp = 0;
+        Matrix4x4 pose;
+    };
+    std::vector<Seen> seen(ts.size());
+    for (int step = 0; step < 600; ++step) {
+        Transform* t = ts[static_cast<std::size_t>(rnd(6))];
+        switch (rnd(3)) {
+            case 0:
+                t->SetLocalPosition({static_cast<float>(rnd(11) - 5), static_cast<float>(rnd(5)), 1.0f});
+                break;
+            case 1:
+                t->SetLocalRotation(Quaternion::Euler(static_cast<float>(rnd(360)), static_cast<float>(rnd(360)), 0));
+                break;
+            case 2:
+                t->SetLocalScale(Vector3::one() * (1.0f + 0.25f * static_cast<float>(rnd(4))));
+                break;
+        }
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t i = static_cast<std::size_t>(rnd(6));
+            Transform* x = ts[i];
+            const Matrix4x4 want = uncached(x);
+            switch (rnd(4)) {
+                case 0: {
+                    const std::uint64_t stamp = x->changeStamp();
+                    if (seen[i].read && !same(seen[i].pose, want)) {
+                        EXPECT_NE(stamp, seen[i].stamp) << "step " << step << ": the pose of T" << i << " changed";
+                    }
+                    seen[i] = {true, stamp, want};
+                    break;
+                }
+                case 1:
+                    ExpectNear(x->position(), want.MultiplyPoint3x4({0, 0, 0}), 2e-3f);
+                    break;
+                case 2: {
+                    const Vector3 v{0.3f, -0.5f, 0.8f};
+                    ExpectNear(x->rotation() * v, uncachedRotation(x) * v, 2e-3f);
+                    break;
+                }
+                case 3:
+                    ExpectNear(x->TransformPoint({1, 2, 3}), want.MultiplyPoint3x4({1, 2, 3}), 2e-3f);
+                    break;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine

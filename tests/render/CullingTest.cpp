@@ -207,4 +207,14 @@ TEST_F(Culling, HeadlessVisibilityAnswersAtOnceAndFollowsMoves) {
     ahead->gameObject()->SetActive(false);
     render.Render();
     EXPECT_FALSE(ahead->isVisible()) << "inactive";
+    // Switched back on where a camera sees it, it is tested again without being asked first; one
+    // destroyed while watched is simply gone from the next frame.
+    ahead->transform()->SetPosition({0, 0, 10});
+    ahead->gameObject()->SetActive(true);
+    render.Render();
+    render.Render();
+    EXPECT_TRUE(ahead->isVisible()) << "active again, in view";
+    DestroyImmediate(behind->gameObject());
+    render.Render();
+    EXPECT_TRUE(ahead->isVisible());
 }
