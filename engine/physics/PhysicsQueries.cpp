@@ -181,6 +181,15 @@ void RayTest(btCollisionWorld& world, RayCollector& rc) {
     world.getBroadphase()->rayTest(rc.from, rc.to, walk);
 }
 
+// Casts the ray and hands back its nearest hit, if any.
+bool RayTestNearest(btCollisionWorld& world, RayCollector& rc, RaycastHit& hit) {
+    RayTest(world, rc);
+    if (rc.count == 0)
+        return false;
+    hit = rc.nearest;
+    return true;
+}
+
 bool Prepare(RayCollector& rc, Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,
              QueryTriggerInteraction triggers, const Rigidbody* ignore, bool defaultHitTriggers) {
     float len = direction.magnitude();
@@ -210,11 +219,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
         return false;
     if (queryBatchDepth_ == 0)
         SyncFromScene();
-    RayTest(impl_->world, rc);
-    if (rc.count == 0)
-        return false;
-    hit = rc.nearest;
-    return true;
+    return RayTestNearest(impl_->world, rc, hit);
 }
 
 bool PhysicsWorld::RaycastStatic(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
@@ -229,11 +234,7 @@ bool PhysicsWorld::RaycastStatic(Vector3 origin, Vector3 direction, RaycastHit& 
     // moved since need not be brought over for this ray.
     if (queryBatchDepth_ == 0 && !impl_->StaticCollidersInSync())
         SyncFromScene();
-    RayTest(impl_->world, rc);
-    if (rc.count == 0)
-        return false;
-    hit = rc.nearest;
-    return true;
+    return RayTestNearest(impl_->world, rc, hit);
 }
 
 int PhysicsWorld::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> hits,
