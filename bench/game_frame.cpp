@@ -15,9 +15,9 @@
 //                    --frames 1), until it exits after its first frame of the Game scene
 //   PeakResident     the game program playing level 1 to the end headless (--autopilot), and with a
 //                    display also through GL: its peak resident size (getrusage of the child). Through
-//                    GL at the default quality with the driver's own thread count (gl_MB), with two
+//                    GL at the default quality (High) with the driver's own thread count (gl_MB), with two
 //                    driver threads as on a two-core machine (gl_2threads_MB, LP_NUM_THREADS=2), and at
-//                    Low quality (gl_low_MB)
+//                    the other qualities (gl_low_MB, gl_medium_MB, gl_ultra_MB)
 // Run it on one core for the figures: taskset -c 2 build/bench/bench_game_frame
 #include <benchmark/benchmark.h>
 
@@ -304,7 +304,13 @@ void ProgramStartToFirstFrame(benchmark::State& state) {
 
 void PeakResident(benchmark::State& state) {
     const std::string data = DataDirArg("rss");
-    long headless = 0, gl = 0, gl2 = 0, glLow = 0;
+    long headless = 0, gl = 0, gl2 = 0;
+    struct Other {
+        const char* quality;
+        const char* counter;
+        long kb = 0;
+    };
+    Other others[] = {{"Low", "gl_low_MB"}, {"Medium", "gl_medium_MB"}, {"Ultra", "gl_ultra_MB"}};
     for (auto _ : state) {
         double seconds = 0;
         if (!RunProgram({"--headless", "--autopilot", "--level", "1", "--dt", "0.02", "--data-dir", data}, seconds,
@@ -325,10 +331,13 @@ void PeakResident(benchmark::State& state) {
             if (!RunProgram(drawn, seconds, gl2, {"LP_NUM_THREADS=2"}))
                 gl2 = 0;
             std::filesystem::remove_all(data);
-            std::vector<std::string> low = drawn;
-            low.insert(low.end(), {"--quality", "Low"});
-            if (!RunProgram(low, seconds, glLow))
-                glLow = 0;
+            for (Other& o : others) {
+                std::vector<std::string> args = drawn;
+                args.insert(args.end(), {"--quality", o.quality});
+                if (!RunProgram(args, seconds, o.kb))
+                    o.kb = 0;
+                std::filesystem::remove_all(data);
+            }
         }
         std::filesystem::remove_all(data);
     }
@@ -337,8 +346,9 @@ void PeakResident(benchmark::State& state) {
         state.counters["gl_MB"] = static_cast<double>(gl) / 1024.0;
     if (gl2 > 0)
         state.counters["gl_2threads_MB"] = static_cast<double>(gl2) / 1024.0;
-    if (glLow > 0)
-        state.counters["gl_low_MB"] = static_cast<double>(glLow) / 1024.0;
+    for (const Other& o : others)
+        if (o.kb > 0)
+            state.counters[o.counter] = static_cast<double>(o.kb) / 1024.0;
 }
 
 }  // namespace

@@ -91,13 +91,14 @@ Font::Baked& Font::BakedFor(float size) {
             break;
     }
 
-    b->atlas = std::make_unique<Texture2D>(edge, edge, Color(1, 1, 1, 0));
+    // Coverage alone: the atlas is white throughout, so one byte a texel holds all of it.
+    b->atlas = std::make_unique<Texture2D>(edge, edge, TextureFormat::Alpha8, Color(1, 1, 1, 0));
     std::uint8_t* dst = b->atlas->mutableData();
     // stb writes rows top-down; our textures keep row 0 at the bottom.
+    const auto row = static_cast<std::size_t>(edge);
     for (int y = 0; y < edge; ++y)
-        for (int x = 0; x < edge; ++x)
-            dst[(static_cast<std::size_t>(edge - 1 - y) * edge + x) * 4 + 3] =
-                alpha[static_cast<std::size_t>(y) * edge + x];
+        std::copy_n(alpha.data() + static_cast<std::size_t>(y) * row, row,
+                    dst + static_cast<std::size_t>(edge - 1 - y) * row);
     b->atlas->Apply();
 
     const float inv = 1.0f / static_cast<float>(edge);

@@ -36,7 +36,7 @@ public:
     float LineWidth(std::string_view utf8, float size);
     // Glyph for a code point; characters the font lacks come back as '?'.
     const GlyphQuad& Glyph(std::uint32_t codepoint, float size);
-    // The atlas holding the glyphs of that size: white, coverage in alpha.
+    // The atlas holding the glyphs of that size: an Alpha8 texture, white with the coverage in alpha.
     const Texture2D* Atlas(float size);
 
     static std::uint32_t NextCodepoint(std::string_view s, std::size_t& i);

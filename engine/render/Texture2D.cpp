@@ -25,9 +25,15 @@ std::uint8_t ToByte(float v) {
 }
 }  // namespace
 
-Texture2D::Texture2D(int width, int height, Color fill)
-    : width_(std::max(1, width)), height_(std::max(1, height)), id_(NextId()) {
-    pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+Texture2D::Texture2D(int width, int height, Color fill) : Texture2D(width, height, TextureFormat::Rgba8, fill) {}
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, Color fill)
+    : width_(std::max(1, width)), height_(std::max(1, height)), format_(format), id_(NextId()) {
+    if (format_ == TextureFormat::Alpha8) {
+        pixels_.assign(byteCount(), ToByte(fill.a));
+        return;
+    }
+    pixels_.resize(byteCount());
     for (std::size_t i = 0; i < pixels_.size(); i += 4) {
         pixels_[i] = ToByte(fill.r);
         pixels_[i + 1] = ToByte(fill.g);
@@ -86,6 +92,8 @@ Color Texture2D::GetPixel(int x, int y) const {
     EnsurePixels();
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
+    if (format_ == TextureFormat::Alpha8)
+        return {1.0f, 1.0f, 1.0f, pixels_[static_cast<std::size_t>(y) * width_ + x] / 255.0f};
     const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
@@ -93,6 +101,10 @@ Color Texture2D::GetPixel(int x, int y) const {
 void Texture2D::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
+    if (format_ == TextureFormat::Alpha8) {
+        mutableData()[static_cast<std::size_t>(y) * width_ + x] = ToByte(c.a);
+        return;
+    }
     std::uint8_t* p = mutableData() + (static_cast<std::size_t>(y) * width_ + x) * 4;
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);

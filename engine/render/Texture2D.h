@@ -10,18 +10,28 @@ namespace engine {
 
 enum class FilterMode { Point, Bilinear };
 
-// An RGBA8 image kept on the CPU and uploaded lazily, like Mesh. Row 0 is the bottom row, matching GL
+// How the texels are stored. Rgba8: four bytes, red to alpha. Alpha8: one byte of coverage per texel
+// for images that are white throughout (glyphs, shapes); it reads and samples as white with that alpha
+// at a quarter of the memory, on the CPU and on the GPU.
+enum class TextureFormat { Rgba8, Alpha8 };
+
+// An image kept on the CPU and uploaded lazily, like Mesh. Row 0 is the bottom row, matching GL
 // and the bottom-left screen origin. A texture loaded from a file reads only the file's header at
 // load time and decodes its pixels the first time they are asked for (a headless run never asks);
 // once the GPU holds its copy the pixels can be let go and are decoded again should anything ask.
 class Texture2D {
 public:
     Texture2D(int width, int height, Color fill = Color::white());
+    // An Alpha8 texture keeps only fill.a (white is implied).
+    Texture2D(int width, int height, TextureFormat format, Color fill = Color::white());
     // Loads PNG, JPEG, TGA or BMP. Returns null (and the reason in error) when the file cannot be read.
     static std::shared_ptr<Texture2D> Load(const std::string& path, std::string* error = nullptr);
 
     int width() const { return width_; }
     int height() const { return height_; }
+    TextureFormat format() const { return format_; }
+    int bytesPerPixel() const { return format_ == TextureFormat::Alpha8 ? 1 : 4; }
+    // Rows of width() * bytesPerPixel() bytes, bottom row first.
     const std::uint8_t* data() const {
         EnsurePixels();
         return pixels_.data();
@@ -60,8 +70,14 @@ private:
     }
     void DecodePixels() const;
 
+    std::size_t byteCount() const {
+        return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
+               static_cast<std::size_t>(bytesPerPixel());
+    }
+
     int width_;
     int height_;
+    TextureFormat format_ = TextureFormat::Rgba8;
     mutable std::vector<std::uint8_t> pixels_;
     std::string source_;  // the image file the pixels come from; empty once they are the texture's own
     FilterMode filter_ = FilterMode::Bilinear;

@@ -13,17 +13,15 @@ float Get(const std::map<std::string, float>& p, const char* key, float fallback
 }
 
 // Fills a white texture whose alpha is the coverage of a signed distance (pixels, < 0 inside) given
-// in coordinates centred on the texture.
+// in coordinates centred on the texture. Coverage is all it holds, so one byte a texel.
 std::shared_ptr<Sprite> Draw(int width, int height, const std::function<float(float, float)>& distance) {
-    auto texture = std::make_shared<Texture2D>(width, height, Color::clear());
+    auto texture = std::make_shared<Texture2D>(width, height, TextureFormat::Alpha8, Color::clear());
     std::uint8_t* px = texture->mutableData();
     const float cx = width * 0.5f, cy = height * 0.5f;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const float a = SpriteGenerators::Coverage(distance(x + 0.5f - cx, y + 0.5f - cy));
-            std::uint8_t* p = px + (static_cast<std::size_t>(y) * width + x) * 4;
-            p[0] = p[1] = p[2] = 255;
-            p[3] = static_cast<std::uint8_t>(std::lround(a * 255.0f));
+            px[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(std::lround(a * 255.0f));
         }
     }
     texture->Apply();

@@ -112,3 +112,24 @@ TEST(Font, DecodesUtf8AndFallsBack) {
     EXPECT_FLOAT_EQ(f->Glyph(0x1F697, 20).advance, f->Glyph('?', 20).advance);
     EXPECT_GT(f->Glyph(0xB0, 20).advance, 0);
 }
+
+// The atlas holds coverage alone, a byte a texel, with row 0 at the bottom: the middle of an 'I' is
+// ink, and the column just past its cell (the packer's padding) is blank.
+TEST(Font, AtlasHoldsCoverageOneByteATexel) {
+    auto f = Font::Default();
+    ASSERT_TRUE(f);
+    for (float size : {16.0f, 40.0f, 72.0f}) {
+        const Texture2D* atlas = f->Atlas(size);
+        ASSERT_TRUE(atlas);
+        EXPECT_EQ(atlas->format(), TextureFormat::Alpha8);
+        EXPECT_EQ(atlas->bytesPerPixel(), 1);
+        const GlyphQuad& i = f->Glyph('I', size);
+        const Color ink = atlas->GetPixel(static_cast<int>((i.u0 + i.u1) * 0.5f * atlas->width()),
+                                          static_cast<int>((i.v0 + i.v1) * 0.5f * atlas->height()));
+        EXPECT_GT(ink.a, 0.9f) << "the middle of an I at " << size << " px";
+        EXPECT_EQ(ink.r, 1.0f) << "white, so the text colour tints it";
+        const int past = static_cast<int>(std::lround(i.u1 * atlas->width()));
+        EXPECT_EQ(atlas->GetPixel(past, static_cast<int>((i.v0 + i.v1) * 0.5f * atlas->height())).a, 0.0f)
+            << "padding beside the I at " << size << " px";
+    }
+}

@@ -43,6 +43,11 @@ TEST_F(Screenshot, TestSceneShowsObjectsShadowEmissionAndOverlay) {
     render->overlay().FillRect({20, 20, 160, 40}, Color(0, 1, 1, 1));
     render->overlay().DrawText("Curbside render test", {200, 20, 400, 40}, 24, Color::white(),
                                TextAnchor::MiddleLeft);
+    // Coverage textures draw white times the tint: nothing where empty, the tint where full.
+    const Texture2D empty(4, 4, TextureFormat::Alpha8, Color(1, 1, 1, 0));
+    const Texture2D full(4, 4, TextureFormat::Alpha8, Color(1, 1, 1, 1));
+    render->overlay().DrawSprite({20, 20, 160, 40}, &empty, {0, 0, 1, 1}, Color(1, 0, 1, 1));
+    render->overlay().DrawSprite({20, 70, 160, 40}, &full, {0, 0, 1, 1}, Color(1, 0, 1, 1));
 
     auto img = Shoot("render_test_scene.png");
     ASSERT_TRUE(img);
@@ -73,6 +78,8 @@ TEST_F(Screenshot, TestSceneShowsObjectsShadowEmissionAndOverlay) {
 
     const Rgb ui = Sample(*img, {100, 40, 0});
     EXPECT_TRUE(ui.r < 0.05f && ui.g > 0.95f && ui.b > 0.95f) << "overlay rectangle " << ui;
+    const Rgb tinted = Sample(*img, {100, 90, 0});
+    EXPECT_TRUE(tinted.r > 0.95f && tinted.g < 0.05f && tinted.b > 0.95f) << "full coverage, tinted " << tinted;
 }
 
 TEST_F(Screenshot, EditsReachTheGpuOnceAndShowInTheNextFrame) {

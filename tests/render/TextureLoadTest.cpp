@@ -1,7 +1,9 @@
 // Textures read from files: size at load, pixels only when asked for, the CPU copy let go after an
-// upload and read back the same, a file whose body breaks after its header reported and shown.
+// upload and read back the same, a file whose body breaks after its header reported and shown; and
+// coverage-only (Alpha8) textures made in code.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +103,34 @@ TEST_F(TextureLoad, BrokenFilesAreReportedAtLoadOrWhenDecoded) {
     EXPECT_NE(log.errors()[0].find("Stripes.png"), std::string::npos);
     (void)t->GetPixel(1, 1);
     EXPECT_EQ(log.errors().size(), 1u);
+}
+
+// One byte a texel: what is written is the alpha, and every read is white with it, so a tint
+// multiplies through exactly as with a white RGBA image.
+TEST(TextureFormat, Alpha8KeepsCoverageOnlyAndReadsAsWhite) {
+    struct Case {
+        Color written;
+        float alpha;
+    };
+    const Case cases[] = {{{1, 1, 1, 1}, 1.0f}, {{0, 0, 0, 0}, 0.0f}, {{0.2f, 0.9f, 0.1f, 0.5f}, 128 / 255.0f},
+                          {{1, 0, 0, 2.0f}, 1.0f}, {{1, 0, 0, -1.0f}, 0.0f}};
+    Texture2D t(4, 2, TextureFormat::Alpha8, Color(1, 1, 1, 0.25f));
+    EXPECT_EQ(t.bytesPerPixel(), 1);
+    EXPECT_NEAR(t.GetPixel(3, 1).a, 64 / 255.0f, 1e-6f) << "filled with the fill's alpha";
+    for (const Case& c : cases) {
+        t.SetPixel(1, 1, c.written);
+        const Color read = t.GetPixel(1, 1);
+        EXPECT_EQ(read.r, 1.0f);
+        EXPECT_EQ(read.g, 1.0f);
+        EXPECT_EQ(read.b, 1.0f);
+        EXPECT_NEAR(read.a, c.alpha, 1e-6f) << "written alpha " << c.written.a;
+        EXPECT_EQ(t.data()[1 * 4 + 1], static_cast<std::uint8_t>(std::lround(c.alpha * 255))) << "row 1, column 1";
+    }
+    EXPECT_NEAR(t.GetPixel(0, 0).a, 64 / 255.0f, 1e-6f) << "the neighbours are untouched";
+    EXPECT_NEAR(t.GetPixel(2, 1).a, 64 / 255.0f, 1e-6f);
+    Texture2D rgba(4, 2, Color(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(rgba.format(), TextureFormat::Rgba8);
+    EXPECT_EQ(rgba.bytesPerPixel(), 4);
 }
 
 }  // namespace

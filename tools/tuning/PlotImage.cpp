@@ -155,8 +155,10 @@ float PlotImage::Text(float x, float y, std::string_view utf8, float size, Rgb c
                     const int tx1 = static_cast<int>(std::ceil((g.u0 + (g.u1 - g.u0) * std::min(fx1, 1.0f)) * aw));
                     float sum = 0.0f;
                     int count = 0;
+                    // Coverage is the last byte of a texel, whatever the atlas's format.
+                    const auto bpp = static_cast<std::size_t>(atlas->bytesPerPixel());
                     for (int tx = std::max(tx0, 0); tx < std::min(tx1, aw); ++tx, ++count)
-                        sum += atlas->data()[(static_cast<std::size_t>(ty) * aw + tx) * 4 + 3] / 255.0f;
+                        sum += atlas->data()[(static_cast<std::size_t>(ty) * aw + tx) * bpp + bpp - 1] / 255.0f;
                     if (count > 0)
                         Blend(px, py, c, sum / count);
                 }

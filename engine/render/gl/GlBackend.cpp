@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -64,8 +66,55 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     std::uint32_t version = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> subMeshes;  // first index, count
+    GLenum indexType = GL_UNSIGNED_INT;
+    std::uint32_t indexBytes = 4;
     std::uint64_t lastUsed = 0;
+
+    void Draw(std::uint32_t first, std::uint32_t count) const {
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), indexType,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * indexBytes));
+    }
 };
+
+// One vertex as the GPU holds it: position in floats, the normal as signed 16-bit fractions, texture
+// coordinates in floats and the colour in half floats (so colours above one, which some lamps use,
+// keep their value): 36 bytes instead of the 48 of twelve floats.
+struct PackedVertex {
+    float position[3];
+    std::int16_t normal[4];
+    float uv[2];
+    std::uint16_t color[4];
+};
+static_assert(sizeof(PackedVertex) == 36);
+
+std::int16_t Snorm16(float v) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
+// IEEE half from float, rounded to nearest; out-of-range values become infinity, tiny ones zero.
+std::uint16_t Half(float f) {
+    std::uint32_t x = 0;
+    std::memcpy(&x, &f, sizeof x);
+    const std::uint32_t sign = (x >> 16) & 0x8000u;
+    const std::uint32_t absx = x & 0x7fffffffu;
+    if (absx >= 0x7f800000u)  // inf or NaN
+        return static_cast<std::uint16_t>(sign | 0x7c00u | (absx > 0x7f800000u ? 0x200u : 0u));
+    if (absx >= 0x477ff000u)  // rounds above the largest half
+        return static_cast<std::uint16_t>(sign | 0x7c00u);
+    if (absx < 0x38800000u) {  // below the smallest normal half: a subnormal or zero
+        if (absx < 0x33000000u)
+            return static_cast<std::uint16_t>(sign);
+        const std::uint32_t mant = (absx & 0x7fffffu) | 0x800000u;
+        const auto shift = static_cast<std::uint32_t>(126 - static_cast<int>(absx >> 23));  // 14 … 24
+        const std::uint32_t half = mant >> shift;
+        const std::uint32_t rest = mant & ((1u << shift) - 1u), mid = 1u << (shift - 1u);
+        return static_cast<std::uint16_t>(sign | (half + (rest > mid || (rest == mid && (half & 1u)) ? 1u : 0u)));
+    }
+    const std::uint32_t rebased = absx - 0x38000000u;  // exponent from 127 to 15 bias
+    const std::uint32_t half = rebased >> 13, rest = rebased & 0x1fffu;
+    return static_cast<std::uint16_t>(sign | (half + (rest > 0x1000u || (rest == 0x1000u && (half & 1u)) ? 1u : 0u)));
+}
 
 struct GpuTexture {
     GLuint tex = 0;
@@ -136,26 +185,29 @@ GpuMesh* GlBackend::Impl::Upload(const Mesh& m) {
     const auto& uv = m.uv();
     const auto& col = m.colors();
     const std::size_t n = pos.size();
-    // Interleaved: position, normal, uv, colour. Missing arrays read as up, zero and white.
-    std::vector<float> data(n * 12);
+    // Interleaved. Missing arrays read as up, zero and white.
+    std::vector<PackedVertex> data(n);
     for (std::size_t i = 0; i < n; ++i) {
-        float* d = &data[i * 12];
-        d[0] = pos[i].x;
-        d[1] = pos[i].y;
-        d[2] = pos[i].z;
-        Vector3 nn = nrm.size() == n ? nrm[i] : Vector3::up();
-        d[3] = nn.x;
-        d[4] = nn.y;
-        d[5] = nn.z;
-        Vector2 t = uv.size() == n ? uv[i] : Vector2::zero();
-        d[6] = t.x;
-        d[7] = t.y;
-        Color c = col.size() == n ? col[i] : Color::white();
-        d[8] = c.r;
-        d[9] = c.g;
-        d[10] = c.b;
-        d[11] = c.a;
+        PackedVertex& d = data[i];
+        d.position[0] = pos[i].x;
+        d.position[1] = pos[i].y;
+        d.position[2] = pos[i].z;
+        const Vector3 nn = nrm.size() == n ? nrm[i] : Vector3::up();
+        d.normal[0] = Snorm16(nn.x);
+        d.normal[1] = Snorm16(nn.y);
+        d.normal[2] = Snorm16(nn.z);
+        d.normal[3] = 0;
+        const Vector2 t = uv.size() == n ? uv[i] : Vector2::zero();
+        d.uv[0] = t.x;
+        d.uv[1] = t.y;
+        const Color c = col.size() == n ? col[i] : Color::white();
+        d.color[0] = Half(c.r);
+        d.color[1] = Half(c.g);
+        d.color[2] = Half(c.b);
+        d.color[3] = Half(c.a);
     }
+    // Two bytes an index where every vertex is within reach of them, as nearly all meshes are.
+    const bool shortIndices = n <= 65536;
     std::vector<std::uint32_t> idx;
     g.subMeshes.clear();
     for (int s = 0; s < m.subMeshCount(); ++s) {
@@ -164,22 +216,32 @@ GpuMesh* GlBackend::Impl::Upload(const Mesh& m) {
                                  static_cast<std::uint32_t>(tris.size()));
         for (int i : tris) idx.push_back(static_cast<std::uint32_t>(i));
     }
+    g.indexType = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    g.indexBytes = shortIndices ? 2 : 4;
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(PackedVertex)), data.data(),
                  GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
-                 GL_DYNAMIC_DRAW);
-    const GLsizei stride = 12 * sizeof(float);
+    if (shortIndices) {
+        const std::vector<std::uint16_t> shorts(idx.begin(), idx.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * 2), shorts.data(),
+                     GL_DYNAMIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                     GL_DYNAMIC_DRAW);
+    }
+    const GLsizei stride = sizeof(PackedVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(PackedVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    glVertexAttribPointer(3, 4, GL_HALF_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(PackedVertex, color)));
     glBindVertexArray(0);
     g.version = m.version();
     m.NoteUploaded();
@@ -204,8 +266,17 @@ GLuint GlBackend::Impl::Texture(const Texture2D* t) {
         glGenTextures(1, &g.tex);
     glBindTexture(GL_TEXTURE_2D, g.tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t->data());
+    if (t->format() == TextureFormat::Alpha8) {
+        // One red byte per texel, read by every shader as white with that alpha.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE, t->data());
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->data());
+        const GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
     // The driver holds its own copy now; a texture read from a file lets its CPU copy go.
     t->ReleaseReloadablePixels();
     const bool point = t->filterMode() == FilterMode::Point;
@@ -232,7 +303,10 @@ void GlBackend::Impl::EnsureShadowMap(int size) {
     if (!shadowTex)
         glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+    // Sixteen bits of depth: the light's box is a couple of hundred metres deep at most, so a step is
+    // a few millimetres, far below what the polygon offset already pushes casters back by; the map
+    // takes half the memory of a 24-bit one (which is stored in 32 bits), 8 MB instead of 16 at 2048².
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -316,9 +390,7 @@ void GlBackend::Impl::DrawShadows(const RenderFrame& f, const ViewData& v) {
         if (!count)
             continue;
         Uniform(depth, "uMvp", v.lightViewProjection * it.model);
-        glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * 4));
+        g->Draw(first, count);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -404,9 +476,7 @@ void GlBackend::Impl::DrawItems(const RenderFrame& f, const ViewData& v,
         glUniform1f(locClearCoat, mat ? mat->clearCoat() : 0.0f);
         glUniform1i(locShadowOn, v.shadows && it.receiveShadows ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, Texture(mat ? mat->mainTexture().get() : nullptr));
-        glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * 4));
+        g->Draw(first, count);
     }
 }
 
@@ -476,9 +546,7 @@ void GlBackend::Impl::DrawTerrain(const RenderFrame& f, const ViewData& v) {
                     splat ? 1.0f / splat->height() : 1.0f);
         glUniform1i(glGetUniformLocation(p, "uShadowOn"), v.shadows && it.receiveShadows ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, Texture(splat));
-        glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * 4));
+        g->Draw(first, count);
     }
 }
 
