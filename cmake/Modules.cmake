@@ -41,6 +41,9 @@ function(curbside_test name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # Test files share fixture, constant and enumerator names in their anonymous namespaces too freely
+  # to be batched; the libraries are, which is where most of the shared headers' cost is.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
   curbside_precompile(${name} TESTS)
   if(CURBSIDE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -79,3 +82,17 @@ function(curbside_link_whole target)
     set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${libs}")
   endif()
 endfunction()
+
+# Unity builds (-DCMAKE_UNITY_BUILD=ON, as CI does): each library and program compiles its files in
+# batches, so the project, Bullet and json headers they share are parsed and their inline code compiled
+# once per batch instead of once per file. A file whose file-local names clash with another file's is
+# left out with the source property SKIP_UNITY_BUILD_INCLUSION.
+if(CMAKE_UNITY_BUILD)
+  if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+  # A batch includes every file, so GCC takes each file's anonymous-namespace types for a header's.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
+endif()
