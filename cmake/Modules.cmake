@@ -1,6 +1,8 @@
 # curbside_precompile(target [TESTS])
 # Nearly every file includes the same standard and fmt headers, and every test file GoogleTest; parsing
-# them once per target instead of once per file is most of an unoptimised build's time.
+# them once instead of once per file is most of an unoptimised build's time. The first library (and the
+# first test program) to ask compiles them; every later one reuses that precompiled header, since all
+# are compiled with the same options, instead of spending seconds on its own copy.
 option(CURBSIDE_PCH "Precompile the common headers of each library and test program" ON)
 function(curbside_precompile target)
   if(NOT CURBSIDE_PCH)
@@ -8,10 +10,21 @@ function(curbside_precompile target)
   endif()
   set(headers <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory> <optional>
     <string> <string_view> <unordered_map> <vector> <fmt/format.h>)
+  set(kind LIBRARIES)
   if("TESTS" IN_LIST ARGN)
     list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    set(kind TESTS)
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  # fmt's imported target defines how its headers read (FMT_SHARED): every user of the shared header
+  # must see the same definition.
+  target_link_libraries(${target} PRIVATE fmt::fmt)
+  get_property(owner GLOBAL PROPERTY CURBSIDE_PCH_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY CURBSIDE_PCH_${kind} ${target})
+  endif()
 endfunction()
 
 # curbside_module(NAME dir DEPS libs...)
