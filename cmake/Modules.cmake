@@ -27,6 +27,19 @@ function(curbside_precompile target)
   endif()
 endfunction()
 
+# curbside_library_flags(target)
+# CURBSIDE_LIBRARY_FLAGS: more compile options for the engine, game and tool libraries only. CI's
+# sanitizer pass sets -O1 there: the tests spend nearly all their time in library code and run about three
+# times faster, while the test files, which run little code of their own, stay unoptimised and quick to
+# compile.
+set(CURBSIDE_LIBRARY_FLAGS "" CACHE STRING "More compile options for the libraries (not the test programs)")
+function(curbside_library_flags target)
+  if(CURBSIDE_LIBRARY_FLAGS)
+    separate_arguments(flags UNIX_COMMAND "${CURBSIDE_LIBRARY_FLAGS}")
+    target_compile_options(${target} PRIVATE ${flags})
+  endif()
+endfunction()
+
 # curbside_module(NAME dir DEPS libs...)
 # Builds every .cpp under `dir` into a static library `NAME`. A module without sources yet becomes an
 # interface library so the rest of the build does not need to know.
@@ -37,6 +50,7 @@ function(curbside_module name dir)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
+    curbside_library_flags(${name})
     curbside_precompile(${name})
   else()
     add_library(${name} INTERFACE)
