@@ -1,6 +1,8 @@
 # curbside_precompile(target [TESTS])
 # Nearly every file includes the same standard and fmt headers, and every test file GoogleTest; parsing
-# them once per target instead of once per file is most of an unoptimised build's time.
+# them once instead of once per file is most of an unoptimised build's time. The first library (and the
+# first test program) to ask compiles them; every later one reuses that precompiled header, since all
+# are compiled with the same options, instead of spending seconds on its own copy.
 option(CURBSIDE_PCH "Precompile the common headers of each library and test program" ON)
 function(curbside_precompile target)
   if(NOT CURBSIDE_PCH)
@@ -8,10 +10,34 @@ function(curbside_precompile target)
   endif()
   set(headers <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory> <optional>
     <string> <string_view> <unordered_map> <vector> <fmt/format.h>)
+  set(kind LIBRARIES)
   if("TESTS" IN_LIST ARGN)
     list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    set(kind TESTS)
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  # fmt's imported target defines how its headers read (FMT_SHARED): every user of the shared header
+  # must see the same definition.
+  target_link_libraries(${target} PRIVATE fmt::fmt)
+  get_property(owner GLOBAL PROPERTY CURBSIDE_PCH_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY CURBSIDE_PCH_${kind} ${target})
+  endif()
+endfunction()
+
+# curbside_library_flags(target)
+# CURBSIDE_LIBRARY_FLAGS: more compile options for the engine, game and tool libraries only. CI's
+# sanitizer pass sets -O1 there: the tests spend nearly all their time in library code and run about three
+# times faster, while the test files, which run little code of their own, stay unoptimised and quick to
+# compile.
+set(CURBSIDE_LIBRARY_FLAGS "" CACHE STRING "More compile options for the libraries (not the test programs)")
+function(curbside_library_flags target)
+  if(CURBSIDE_LIBRARY_FLAGS)
+    separate_arguments(flags UNIX_COMMAND "${CURBSIDE_LIBRARY_FLAGS}")
+    target_compile_options(${target} PRIVATE ${flags})
+  endif()
 endfunction()
 
 # curbside_module(NAME dir DEPS libs...)
@@ -24,6 +50,7 @@ function(curbside_module name dir)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
+    curbside_library_flags(${name})
     curbside_precompile(${name})
   else()
     add_library(${name} INTERFACE)
@@ -41,6 +68,9 @@ function(curbside_test name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # Test files share fixture, constant and enumerator names in their anonymous namespaces too freely
+  # to be batched; the libraries are, which is where most of the shared headers' cost is.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
   curbside_precompile(${name} TESTS)
   if(CURBSIDE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -79,3 +109,17 @@ function(curbside_link_whole target)
     set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${libs}")
   endif()
 endfunction()
+
+# Unity builds (-DCMAKE_UNITY_BUILD=ON, as CI does): each library and program compiles its files in
+# batches, so the project, Bullet and json headers they share are parsed and their inline code compiled
+# once per batch instead of once per file. A file whose file-local names clash with another file's is
+# left out with the source property SKIP_UNITY_BUILD_INCLUSION.
+if(CMAKE_UNITY_BUILD)
+  if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+  # A batch includes every file, so GCC takes each file's anonymous-namespace types for a header's.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
+endif()

@@ -73,9 +73,10 @@ const ComponentType& ComponentRegistry::Register(std::string_view name) {
 
 // At namespace scope in the component's .cpp: makes the type nameable from scene and template files.
 // The library holding the .cpp must be linked whole into the program (see the root CMakeLists) or the
-// linker may drop a component nobody names in code.
+// linker may drop a component nobody names in code. The name takes a counter, not the line, so two
+// registrations compiled into one unity batch never clash.
 #define ENGINE_REGISTER_COMPONENT(T)                                                                     \
-    [[maybe_unused]] static const ::engine::ComponentType& ENGINE_PP_CAT(engine_registered_, __LINE__) = \
+    [[maybe_unused]] static const ::engine::ComponentType& ENGINE_PP_CAT(engine_registered_, __COUNTER__) = \
         ::engine::ComponentRegistry::Register<T>(#T);
 #define ENGINE_PP_CAT_(a, b) a##b
 #define ENGINE_PP_CAT(a, b) ENGINE_PP_CAT_(a, b)

@@ -87,7 +87,7 @@ struct FieldType<Ref<T>> {
 // At namespace scope in a .cpp where T is complete: lets Ref<T> fields of a type that is not itself a
 // registered component (an interface such as a control source) be set from files.
 #define ENGINE_REGISTER_REF_TYPE(T)                                                    \
-    [[maybe_unused]] static const bool ENGINE_PP_REF_CAT(engine_ref_type_, __LINE__) = \
+    [[maybe_unused]] static const bool ENGINE_PP_REF_CAT(engine_ref_type_, __COUNTER__) = \
         ::engine::detail::RegisterRefType<T>(#T);
 #define ENGINE_PP_REF_CAT_(a, b) a##b
 #define ENGINE_PP_REF_CAT(a, b) ENGINE_PP_REF_CAT_(a, b)
