@@ -20,10 +20,6 @@ namespace {
 // Points this far apart (or closer) count as touching; Bullet keeps points slightly before contact.
 constexpr float kTouchDistance = 0.01f;
 
-PhysicsObjectKind KindOf(const btCollisionObject* o) {
-    return static_cast<PhysicsObjectKind>(o->getUserIndex());
-}
-
 Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
     switch (KindOf(o)) {
         case PhysicsObjectKind::Body: {
