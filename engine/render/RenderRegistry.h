@@ -22,25 +22,19 @@ public:
     static std::vector<Renderer*>& trails();
     static std::vector<Renderer*>& watchedRenderers();
 
+    // A list whose slot is the item's `registrySlot` (`slot` is that member).
     template <class T>
     static void Add(std::vector<T*>& list, T* item, int& slot) {
-        if (slot >= 0)
-            return;
-        slot = static_cast<int>(list.size());
-        list.push_back(item);
+        if (slot < 0)
+            Add(list, item, &T::registrySlot);
     }
     template <class T>
     static void Remove(std::vector<T*>& list, int& slot) {
-        if (slot < 0)
-            return;
-        const auto i = static_cast<std::size_t>(slot);
-        list[i] = list.back();
-        list[i]->registrySlot = slot;
-        list.pop_back();
-        slot = -1;
+        if (slot >= 0)
+            Remove(list, list[static_cast<std::size_t>(slot)], &T::registrySlot);
     }
 
-    // The same for a list whose slot is another member of the item.
+    // A list whose slot is any member of the item.
     template <class T>
     static void Add(std::vector<T*>& list, T* item, int T::*slot) {
         if (item->*slot >= 0)
